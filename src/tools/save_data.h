@@ -1,0 +1,24 @@
+#pragma once
+// Saving the loaded data of the binary screen: overwriting the loaded file after a
+// question, or writing it under a chosen name. Either writes the bytes unchanged and
+// replaces the target only once they are all on disk; a failure leaves the target as it
+// was and the data in memory.
+#include <QString>
+
+#include "document/document_buffer.h"
+
+class QWidget;
+
+namespace tyld::tools {
+
+// "上書き保存": asks, then writes to DocPath. True when the file was written.
+bool SaveOverwrite(QWidget* owner, const document::DocumentBuffer& doc);
+
+// "名前を付けて保存": asks for a path (DocDisplayName proposed), then writes there. The
+// document keeps its own path and name.
+bool SaveAs(QWidget* owner, const document::DocumentBuffer& doc);
+
+// Writes the data to the path and tells the user how it went.
+bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QString& path);
+
+}  // namespace tyld::tools
