@@ -50,9 +50,34 @@ long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #ifdef _WIN32
 std::wstring Wide(const std::string& utf8) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
+}
+std::string Utf8(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
+  return s;
+}
+// The errno closest to a Windows error, so that both systems report failures alike.
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    default: return EIO;
+  }
 }
 int OpenNew(const std::string& p) {
   return _wopen(Wide(p).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -61,16 +86,43 @@ int OpenNew(const std::string& p) {
 int SyncFile(int fd) { return _commit(fd); }
 int CloseFile(int fd) { return _close(fd); }
 void RemoveFile(const std::string& p) { _wunlink(Wide(p).c_str()); }
+// An existing target is replaced by ReplaceFileW, which keeps its attributes, security
+// descriptor, creation time and named streams on the new content (what mode, owner and
+// extended attributes are on Linux); a new one is the temporary file renamed.
 int MoveOver(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  const std::wstring source = Wide(from);
+  const std::wstring target = Wide(to);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                     REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                     nullptr, nullptr))
+      return 0;
+  } else if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
     return 0;
   }
-  errno = EACCES;
+  errno = ErrnoOf(GetLastError());
   return -1;
 }
 int OpenExisting(const std::string& p) { return _wopen(Wide(p).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
-int Resize(int fd, std::uint64_t size) { return _chsize_s(fd, static_cast<__int64>(size)) == 0 ? 0 : -1; }
+int Resize(int fd, std::uint64_t size) {
+  const errno_t err = _chsize_s(fd, static_cast<__int64>(size));
+  if (err == 0) return 0;
+  errno = err;
+  return -1;
+}
+// A probe file in the folder: the only sure test of creating files there, as access rights
+// on Windows are lists that the file attributes do not show.
+bool FolderTakesNewFiles(const std::string& dir, int& err) {
+  const std::wstring probe = Wide(dir + "/.tyld-probe-" + std::to_string(GetCurrentProcessId()));
+  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    err = ErrnoOf(GetLastError());
+    return false;
+  }
+  CloseHandle(h);
+  return true;
+}
 #else
 int OpenNew(const std::string& p) {
   return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -140,7 +192,32 @@ bool ResolveLink(const std::string& path, std::string& target, FileWriteResult& 
     std::free(real);
   }
 #else
-  (void)failure;
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return true;
+  // A symbolic link or junction: the final path of what it leads to.
+  const HANDLE h = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    failure = Failure("resolve", path, ErrnoOf(GetLastError()));
+    return false;
+  }
+  std::wstring final(MAX_PATH, L'\0');
+  DWORD n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  if (n >= final.size()) {
+    final.resize(n + 1);
+    n = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (n == 0 || n >= final.size()) {
+    failure = Failure("resolve", path, ErrnoOf(error));
+    return false;
+  }
+  final.resize(n);
+  // "\\?\C:\..." names the same file as "C:\..."; the short form reads better in messages.
+  if (final.starts_with(L"\\\\?\\") && final.size() > 6 && final[5] == L':') final.erase(0, 4);
+  target = Utf8(final);
 #endif
   return true;
 }
@@ -214,8 +291,13 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
   if (path.empty()) return Failure("open", path, ENOENT);
   std::string target;
   if (FileWriteResult failure; !ResolveLink(path, target, failure)) return failure;
+#ifdef _WIN32
+  struct _stat64 old {};
+  const bool exists = _wstat64(Wide(target).c_str(), &old) == 0;
+#else
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
+#endif
   if (exists && (old.st_mode & S_IFMT) != S_IFREG) return Failure("open", target, EINVAL);
 
   const std::string dir = DirectoryOf(target);
@@ -272,12 +354,51 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
   if (!ResolveLink(path, target, plan.refusal)) return plan;
   const std::string dir = DirectoryOf(target);
 #ifdef _WIN32
-  (void)size;
-  if (_waccess(Wide(target).c_str(), 0) == 0 && _waccess(Wide(target).c_str(), 2) != 0) {
+  const std::wstring wide = Wide(target);
+  WIN32_FILE_ATTRIBUTE_DATA old{};
+  int err = 0;
+  if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &old)) {
+    // A new file: it can only be made in the folder, and then nothing is there to damage.
+    const int missing = ErrnoOf(GetLastError());
+    if (missing != ENOENT) {
+      plan.refusal = Failure("open", target, missing);
+    } else if (!FolderTakesNewFiles(dir, err)) {
+      plan.refusal = Failure("create", target, err);
+    } else {
+      plan.way = SaveWay::Replace;
+    }
+    return plan;
+  }
+  if ((old.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    plan.refusal = Failure("open", target, EINVAL);
+    return plan;
+  }
+  // The read-only attribute is the user's "do not write" and is kept.
+  if ((old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     plan.refusal = Failure("open", target, EACCES);
     return plan;
   }
-  plan.way = SaveWay::Replace;
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    plan.refusal = Failure("open", target, ErrnoOf(GetLastError()));
+    return plan;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  plan.way = SaveWay::InPlace;
+  ULARGE_INTEGER free{};
+  if (!FolderTakesNewFiles(dir, err)) {
+    plan.reason = InPlaceReason::FolderNotWritable;
+  } else if (known && info.nNumberOfLinks > 1) {
+    plan.reason = InPlaceReason::HardLinks;  // a new file would part the names
+  } else if (GetDiskFreeSpaceExW(Wide(dir).c_str(), &free, nullptr, nullptr) &&
+             free.QuadPart < size + (std::uint64_t{1} << 16)) {
+    plan.reason = InPlaceReason::NoRoom;  // old and new must fit side by side until the rename
+  } else {
+    plan.way = SaveWay::Replace;
+  }
   return plan;
 #else
   struct stat old {};
@@ -335,8 +456,13 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
   if (fd < 0) return Failure("open", target, errno);
   int err = 0;
   const char* step = "write";
+#ifdef _WIN32
+  struct _stat64 old {};
+  if (_fstat64(fd, &old) != 0) {
+#else
   struct stat old {};
   if (::fstat(fd, &old) != 0) {
+#endif
     err = errno;
     step = "open";
   } else if ((old.st_mode & S_IFMT) != S_IFREG) {

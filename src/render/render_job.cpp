@@ -25,6 +25,7 @@
 #include "platform/print_job.h"
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
+#include "platform/utf8_path.h"
 #include "settings/settings_file.h"
 #include "settings/side_options.h"
 
@@ -141,7 +142,7 @@ int WriteText(const std::string& text, const RenderOptions& o, std::ostream& out
     out << text;
     return kDone;
   }
-  std::ofstream f(o.out, std::ios::binary);
+  std::ofstream f(platform::Utf8Path(o.out), std::ios::binary);
   f << text;
   f.close();
   if (!f) {
@@ -158,7 +159,7 @@ int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, int first
                    std::ostream& err) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   std::ofstream file;
-  if (o.out != "-") file.open(o.out, std::ios::binary);
+  if (o.out != "-") file.open(platform::Utf8Path(o.out), std::ios::binary);
   std::ostream& sink = o.out == "-" ? out : file;
   std::string chunk;
   chunk.reserve(kChunk + kChunk / 4);
