@@ -12,13 +12,15 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=/usr/lib/wine/wine64
 
+# A server that outlives each program: a new one per run would cost seconds per test. Its
+# output goes nowhere, or a caller reading this program's output would wait for it.
+/usr/lib/wine/wineserver -p 600 </dev/null >/dev/null 2>&1 || true
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Several tests may start at once; one of them makes the prefix.
   (
     flock 9
-    [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init >/dev/null 2>&1
-    /usr/lib/wine/wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init </dev/null >/dev/null 2>&1
   ) 9>"$WINEPREFIX.lock"
 fi
 

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/file_access.h"
+
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
@@ -48,37 +50,8 @@ long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-std::string Utf8(const std::wstring& wide) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n, nullptr, nullptr);
-  return s;
-}
-// The errno closest to a Windows error, so that both systems report failures alike.
-int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return EACCES;
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION: return EBUSY;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
-    case ERROR_DIRECTORY: return ENOTDIR;
-    default: return EIO;
-  }
-}
+std::wstring Wide(const std::string& utf8) { return ToWide(utf8); }
+int ErrnoOf(DWORD error) { return ErrnoOfWindowsError(error); }
 int OpenNew(const std::string& p) {
   return _wopen(Wide(p).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                 _S_IREAD | _S_IWRITE);
@@ -109,19 +82,6 @@ int Resize(int fd, std::uint64_t size) {
   if (err == 0) return 0;
   errno = err;
   return -1;
-}
-// A probe file in the folder: the only sure test of creating files there, as access rights
-// on Windows are lists that the file attributes do not show.
-bool FolderTakesNewFiles(const std::string& dir, int& err) {
-  const std::wstring probe = Wide(dir + "/.tyld-probe-" + std::to_string(GetCurrentProcessId()));
-  const HANDLE h = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    err = ErrnoOf(GetLastError());
-    return false;
-  }
-  CloseHandle(h);
-  return true;
 }
 #else
 int OpenNew(const std::string& p) {
@@ -217,7 +177,7 @@ bool ResolveLink(const std::string& path, std::string& target, FileWriteResult& 
   final.resize(n);
   // "\\?\C:\..." names the same file as "C:\..."; the short form reads better in messages.
   if (final.starts_with(L"\\\\?\\") && final.size() > 6 && final[5] == L':') final.erase(0, 4);
-  target = Utf8(final);
+  target = FromWide(final);
 #endif
   return true;
 }
@@ -362,7 +322,7 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
     const int missing = ErrnoOf(GetLastError());
     if (missing != ENOENT) {
       plan.refusal = Failure("open", target, missing);
-    } else if (!FolderTakesNewFiles(dir, err)) {
+    } else if (!MayCreateIn(dir, err)) {
       plan.refusal = Failure("create", target, err);
     } else {
       plan.way = SaveWay::Replace;
@@ -389,7 +349,7 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
   CloseHandle(h);
   plan.way = SaveWay::InPlace;
   ULARGE_INTEGER free{};
-  if (!FolderTakesNewFiles(dir, err)) {
+  if (!MayCreateIn(dir, err)) {
     plan.reason = InPlaceReason::FolderNotWritable;
   } else if (known && info.nNumberOfLinks > 1) {
     plan.reason = InPlaceReason::HardLinks;  // a new file would part the names

@@ -5,6 +5,8 @@
 #include <memory>
 #include <streambuf>
 
+#include "platform/file_access.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -20,20 +22,6 @@ namespace tyld::platform {
 
 #ifdef _WIN32
 namespace {
-
-std::string Utf8(const wchar_t* wide, int length) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, length, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
 
 // Collects UTF-8 and hands whole lines (and whatever is left at a flush) to the handle: to a
 // console as UTF-16, elsewhere in the ANSI code page. A character is never split, as a
@@ -66,7 +54,7 @@ class ConsoleMessageBuffer : public std::streambuf {
  private:
   void Flush() {
     if (pending_.empty()) return;
-    const std::wstring wide = Wide(pending_);
+    const std::wstring wide = ToWide(pending_);
     pending_.clear();
     DWORD written = 0;
     if (console_) {
@@ -92,7 +80,7 @@ std::vector<std::string> ProgramArguments(int argc, const char* const* argv) {
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
   if (wide == nullptr) return {argv, argv + argc};
   std::vector<std::string> out;
-  for (int i = 0; i < n; ++i) out.push_back(Utf8(wide[i], -1).c_str());  // without the converted terminator
+  for (int i = 0; i < n; ++i) out.push_back(FromWide(wide[i]));
   LocalFree(wide);
   return out;
 }

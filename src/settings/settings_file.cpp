@@ -5,13 +5,8 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/file_access.h"
 #include "settings/exclusive_file.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tyld::settings {
 namespace {
@@ -37,13 +32,7 @@ std::filesystem::path FsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-bool Writable(const std::string& path) {
-#ifdef _WIN32
-  return _access(path.c_str(), 2) == 0;
-#else
-  return ::access(path.c_str(), W_OK) == 0;
-#endif
-}
+bool Writable(const std::string& path) { return platform::MayWrite(path); }
 
 }  // namespace
 
@@ -57,8 +46,8 @@ SettingsPaths DeriveSettingsPath(int startMode, std::string_view currentDir,
 
 bool IsSystemDirectory(std::string_view dir) {
 #ifdef _WIN32
-  (void)dir;
-  return false;
+  // Program Files and the Windows folder: an installed program's, whoever may write there.
+  return platform::IsInProgramFolders(std::string(dir));
 #else
   // An installed program lives in /usr or /bin; nothing writes its files there, not even
   // when run by root.

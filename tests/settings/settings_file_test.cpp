@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "settings/exclusive_file.h"
+#include "../support/temp_dir.h"
 
 namespace tyld::settings {
 namespace {
@@ -24,9 +25,8 @@ using Bytes = std::vector<std::uint8_t>;
 class SettingsFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tyld-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = testing_support::MakeTemporaryDirectory("tyld-settings-");
+    ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / kSettingsFileName).string();
   }
   void TearDown() override {
