@@ -12,17 +12,21 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 wine=/usr/lib/wine/wine64
 
-# A server that outlives each program: a new one per run would cost seconds per test. Its
-# output goes nowhere, or a caller reading this program's output would wait for it.
-/usr/lib/wine/wineserver -p 600 </dev/null >/dev/null 2>&1 || true
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+if [ ! -f "$WINEPREFIX/.tyld-ready" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Several tests may start at once; one of them makes the prefix.
   (
     flock 9
-    [ -f "$WINEPREFIX/system.reg" ] || "$wine" wineboot --init </dev/null >/dev/null 2>&1
+    if [ ! -f "$WINEPREFIX/.tyld-ready" ]; then
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1
+      /usr/lib/wine/wineserver -w </dev/null >/dev/null 2>&1
+      touch "$WINEPREFIX/.tyld-ready"
+    fi
   ) 9>"$WINEPREFIX.lock"
 fi
+# A server that outlives each program: a new one per run would cost seconds per test. Its
+# output goes nowhere, or a caller reading this program's output would wait for it.
+/usr/lib/wine/wineserver -p 600 </dev/null >/dev/null 2>&1 || true
 
 windows_path() { local p=${1//\//\\}; printf 'Z:%s' "$p"; }
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")

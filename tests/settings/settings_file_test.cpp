@@ -1,8 +1,10 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -299,7 +301,9 @@ TEST_F(SettingsFileTest, NotAPlainFileIsLeftAlone) {
       {"dangling link", [&] { fs::create_symlink(dir_ / "nothing-here", path_); }},
       {"link to a folder", [&] { fs::create_directory_symlink(dir_, path_); }},
       {"second name", [&] { fs::create_hard_link(thesis, path_); }},
+#ifndef _WIN32  // Windows has no pipes that live in a folder
       {"pipe", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+#endif
       {"folder", [&] { fs::create_directory(path_); }},
   };
   for (const auto& c : cases) {
@@ -333,7 +337,11 @@ TEST_F(SettingsFileTest, FileThatCannotBeCreatedFailsReadAndInitialisation) {
 }
 
 TEST_F(SettingsFileTest, ReadOnlyDirectoryFailsAndIsNotUsable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows ignores a folder's read-only attribute; only access lists forbid writing";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+#endif
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(IsUsableSettingsDirectory(dir_.string()));
   EXPECT_EQ(ReadSettings(path_, record_, live_), FileAccess::Failed);
