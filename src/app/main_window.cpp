@@ -630,7 +630,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     r.WinScreenWidth = Metrics().ScreenWidth;
     r.WinScreenHeight = Metrics().ScreenHeight;
   }
-  settings::WriteSettings(workspace_.paths.SettingsPath, workspace_.record, workspace_.live);
+  if (!workspace_.paths.SettingsPath.empty()) {
+    const settings::FileAccess access = settings::CloseWithSettings(workspace_.paths, workspace_.record, workspace_.live);
+    if (access != settings::FileAccess::Done) {
+      const settings::FileAccessMessage m = settings::MessageFor(access, true, workspace_.paths.SettingsPath);
+      platform::MessageBox(this, Q(m.text), Q(m.caption), Buttons::Ok, Icon::Warning);
+    }
+  }
   for (ScreenFrame* f : {asciiFrame_.data(), binaryFrame_.data()})
     if (f != nullptr) f->setProperty("closingApp", true);
   event->accept();

@@ -36,6 +36,7 @@
 #include "app/window_metrics.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
+#include "settings/exclusive_file.h"
 #include "settings/settings_file.h"
 #include "../support/test_workspace.h"
 
@@ -71,7 +72,7 @@ class MainFrameTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     state_.paths = {dir_.filePath("YDsettei.bin").toStdString(), dir_.path().toStdString()};
-    ASSERT_TRUE(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live));
+    ASSERT_EQ(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live), settings::FileAccess::Done);
     frame_ = std::make_unique<MainWindow>(state_.workspace);
     frame_->CreateScreens(
         [this](QWidget* p) { return bin_ = new FakeScreen(p, state_.document); },
@@ -225,9 +226,39 @@ TEST_F(MainFrameTest, DefaultWindowSizeWritesZeroSizeAndCloses) {
   EXPECT_FALSE(frame_->isVisible());
   settings::SettingsRecord onDisk{};
   settings::LiveSettings live;
-  ASSERT_TRUE(settings::ReadSettings(state_.paths.SettingsPath, onDisk, live));
+  ASSERT_EQ(settings::ReadSettings(state_.paths.SettingsPath, onDisk, live), settings::FileAccess::Done);
   EXPECT_EQ(onDisk.WinWidth, 0);
   EXPECT_EQ(onDisk.WinHeight, 0);
+}
+
+// The close writes the settings only when the start could use the file, and says so when
+// another instance holds it throughout the wait; either way the file stays byte for byte.
+TEST_F(MainFrameTest, CloseLeavesAnUnusableOrBusySettingsFileAsItWas) {
+  QFile file(dir_.filePath("YDsettei.bin"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy);
+    platform::ScopedMessageBoxRecorder boxes;
+    // Not busy: the start found the file unusable and said the settings are not saved.
+    state_.paths.WriteAtClose = busy;
+    state_.live.ascii.AscTabWidth = 2;
+    settings::ExclusiveFile other;
+    if (busy) {
+      ASSERT_EQ(other.Open(state_.paths.SettingsPath), settings::ExclusiveFile::OpenResult::Opened);
+    }
+    frame_->show();
+    frame_->close();
+    other.Close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    ASSERT_EQ(boxes.Calls().size(), busy ? 1u : 0u);
+    if (busy) {
+      EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("設定は保存されませんでした。")));
+    }
+  }
 }
 
 // The saved placement is taken only when it fits the screen and is not tiny; stored values
