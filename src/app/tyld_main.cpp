@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   std::vector<const char*> argPointers;
   for (const std::string& a : args) argPointers.push_back(a.c_str());
   QApplication qapp(argc, argv);
+  // The desktop entry's name: a Wayland compositor finds the entry's icon by it.
+  QGuiApplication::setDesktopFileName(QStringLiteral("jp.tyld.Tyld"));
   tyld::platform::InstallQtTranslations();
   tyld::app::Application app;
   if (!app.InitInstance(static_cast<int>(argPointers.size()), argPointers.data())) return 1;
