@@ -83,6 +83,8 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -105,6 +107,10 @@ class MainWindow : public QMainWindow {
   void ShowLoadError(int error);
   void RefreshRecentMenu();
   void ArrangeScreens();
+  // Places the window so its outer rectangle, frame included, is `frame`.
+  void PlaceFrame(const QRect& frame);
+  [[nodiscard]] QMargins FrameMargins() const;
+  void KeepPlacedFrame();
 
   pages::Workspace workspace_;
   QMdiArea* mdi_ = nullptr;
@@ -112,6 +118,10 @@ class MainWindow : public QMainWindow {
   QMap<Command, QAction*> actions_;
   QMenu* recentMenu_ = nullptr;
   QAction* cancelRead_ = nullptr;
+  QAction* statusBarAction_ = nullptr;
+  // The outer rectangle placed at start, until the window manager's frame is known.
+  std::optional<QRect> placedFrame_;
+  bool arranging_ = false;
   QList<QAction*> recentActions_;
   QPointer<ScreenFrame> binaryFrame_;
   QPointer<ScreenFrame> asciiFrame_;

@@ -121,7 +121,7 @@ class ViewerDialogsTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     state_.paths = {dir_.filePath("YDsettei.bin").toStdString(), dir_.path().toStdString()};
-    ASSERT_TRUE(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live));
+    ASSERT_EQ(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live), settings::FileAccess::Done);
     frame_ = std::make_unique<app::MainWindow>(state_.workspace);
     frame_->CreateScreens([](QWidget* p) { return new IdleScreen(p); }, [](QWidget* p) { return new IdleScreen(p); });
   }
