@@ -12,7 +12,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -24,6 +23,7 @@
 #include "app/screen_frame.h"
 #include "document/document_buffer.h"
 #include "app/guide_dialogs.h"
+#include "app/printer_setup_dialog.h"
 #include "document/startup_state.h"
 #include "app/window_metrics.h"
 #include "pages/page_dialogs.h"
@@ -590,24 +590,32 @@ void MainWindow::PrinterSetup(ScreenKind screen) {
   platform::PrinterSelection& sel = workspace_.printers;
   settings::LiveSettings& live = workspace_.live;
   settings::Orientation& orientation = screen == ScreenKind::Ascii ? live.AscOrientation : live.BinOrientation;
-  if (QPrinter* printer = sel.Printer()) {
-    sel.SetOrientation(static_cast<int>(orientation));
-    bool ok = false;
-    if (printerDialog_) {
-      ok = printerDialog_(*printer);
-    } else {
-      QPrintDialog dialog(printer, this);
-      dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
-      dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-      ok = dialog.exec() == QDialog::Accepted;
-    }
-    if (ok) {
-      sel.FollowDialogChoice();
-      orientation = settings::OrientationFromCode(sel.Orientation());
-      UpdateTitle();
-    }
+  if (sel.Printer() == nullptr) return;
+  PrinterSetupValues values{sel.IsPdf() ? QString() : sel.Name(), sel.Paper(), orientation};
+  bool ok = false;
+  if (printerDialog_) {
+    ok = printerDialog_(values);
+  } else {
+    PrinterSetupDialog dialog(screen == ScreenKind::Ascii ? QStringLiteral("アスキー画面") : QStringLiteral("バイナリ画面"),
+                              values, platform::SystemPrinterNames(), &platform::PaperSizesOf, this);
+    ok = dialog.exec() == QDialog::Accepted;
+    values = dialog.Values();
   }
-  if (pages::ScreenCommands* view = Screen(screen)) view->Rebuild();
+  if (!ok) return;
+  const bool sharedChange = values.printer != (sel.IsPdf() ? QString() : sel.Name()) ||
+                            (values.paper.isValid() && !values.paper.isEquivalentTo(sel.Paper()));
+  const settings::UnprintMargins& u = live.unprint;
+  if (!sel.Choose(values.printer, values.paper, {u.top, u.bottom, u.left, u.right})) {
+    platform::MessageBox(this, QStringLiteral("プリンタ %1 が使えません。").arg(values.printer),
+                         QStringLiteral("プリンタの設定"), Buttons::Ok, Icon::Warning);
+    return;
+  }
+  orientation = values.orientation;
+  UpdateTitle();
+  // Another printer or paper lays out both screens anew; the orientation only this one.
+  const ScreenKind other = screen == ScreenKind::Ascii ? ScreenKind::Binary : ScreenKind::Ascii;
+  for (pages::ScreenCommands* view : {Screen(screen), sharedChange ? Screen(other) : nullptr})
+    if (view != nullptr) view->Rebuild();
 }
 
 void MainWindow::PlaceMainWindow() { PlaceFrame(MainWindowFrameRect(workspace_.record, Metrics())); }

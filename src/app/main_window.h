@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main_menus.h"
+#include "app/printer_setup_dialog.h"
 #include "app/recent_files.h"
 #include "pages/screen_action.h"
 #include "pages/workspace.h"
@@ -44,7 +45,8 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] bool CanRun(Command id) const;
   // Opens the k-th entry of the recent-file list.
   void OpenRecent(int k);
-  // The printer dialog for a screen, whose orientation it takes and sets.
+  // The printer set-up dialog for a screen: the printer and paper of both screens, the
+  // orientation of this one.
   void PrinterSetup(pages::ScreenKind screen);
 
   void UpdateTitle();
@@ -67,7 +69,8 @@ class MainWindow : public QMainWindow {
   // Test seams: the file-open dialog and the printer setup dialog.
   using OpenDialog = std::function<QString(const QString& caption, const QString& filters,
                                            const QString& initialPath)>;
-  using PrinterDialog = std::function<bool(QPrinter& printer)>;
+  // The printer set-up dialog: takes the values shown, gives back the chosen; false: cancelled.
+  using PrinterDialog = std::function<bool(PrinterSetupValues& values)>;
   void SetOpenDialog(OpenDialog d) { openDialog_ = std::move(d); }
   void SetPrinterDialog(PrinterDialog d) { printerDialog_ = std::move(d); }
 

@@ -10,6 +10,11 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QElapsedTimer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -152,21 +157,108 @@ TEST_F(MainFrameTest, SettingsResetAsksThenRebuildsBothScreens) {
   EXPECT_EQ(bin_->heard, std::vector<Heard>{Heard::Rebuild});
 }
 
-TEST_F(MainFrameTest, PrinterSetupKeepsTheOtherScreensOrientation) {
+// The set-up dialog gives the screen's orientation, the paper and the printer; the other
+// screen keeps its orientation and lays out anew only when the paper or printer changed.
+TEST_F(MainFrameTest, PrinterSetupSetsThisScreensOrientationAndThePaper) {
   platform::ScopedMessageBoxRecorder boxes;
   state_.live.AscOrientation = settings::Orientation::Portrait;
   state_.live.BinOrientation = settings::Orientation::Portrait;
-  frame_->SetPrinterDialog([](QPrinter& p) {
-    p.setPageOrientation(QPageLayout::Landscape);
+  ASSERT_TRUE(state_.printers.IsPdf());
+  auto rebuilds = [](const FakeScreen* screen) { return std::count(screen->heard.begin(), screen->heard.end(), Heard::Rebuild); };
+  PrinterSetupValues shown;
+  frame_->SetPrinterDialog([&](PrinterSetupValues& v) {
+    shown = v;
+    v.orientation = settings::Orientation::Landscape;
     return true;
   });
-  asc_->heard.clear();
   frame_->PrinterSetup(ScreenKind::Binary);
+  EXPECT_TRUE(shown.printer.isEmpty());
+  EXPECT_EQ(shown.paper.id(), QPageSize::A4);
+  EXPECT_EQ(shown.orientation, settings::Orientation::Portrait);
   EXPECT_EQ(state_.live.BinOrientation, settings::Orientation::Landscape);
   EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
-  EXPECT_EQ(bin_->heard.back(), Heard::Rebuild);
-  EXPECT_TRUE(asc_->heard.empty());
-  EXPECT_TRUE(boxes.Calls().empty());
+  EXPECT_EQ(rebuilds(bin_), 1);
+  EXPECT_EQ(rebuilds(asc_), 0);
+
+  frame_->SetPrinterDialog([&](PrinterSetupValues& v) {
+    shown = v;
+    v.paper = QPageSize(QPageSize::JisB5);
+    return true;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(shown.orientation, settings::Orientation::Portrait);
+  EXPECT_EQ(state_.printers.Paper().id(), QPageSize::JisB5);
+  EXPECT_TRUE(state_.printers.IsPdf());
+  EXPECT_EQ(rebuilds(asc_), 1);
+  EXPECT_EQ(rebuilds(bin_), 2);  // the paper is both screens'
+
+  // Cancel changes nothing.
+  bin_->heard.clear();
+  asc_->heard.clear();
+  frame_->SetPrinterDialog([](PrinterSetupValues& v) {
+    v.orientation = settings::Orientation::Landscape;
+    v.paper = QPageSize(QPageSize::A3);
+    return false;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
+  EXPECT_EQ(state_.printers.Paper().id(), QPageSize::JisB5);
+  EXPECT_EQ(rebuilds(asc_) + rebuilds(bin_), 0);
+
+  // A printer that is not there is refused and changes nothing.
+  frame_->SetPrinterDialog([](PrinterSetupValues& v) {
+    v.printer = QStringLiteral("no-such-printer");
+    v.orientation = settings::Orientation::Landscape;
+    return true;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
+  EXPECT_TRUE(state_.printers.IsPdf());
+}
+
+// The dialog itself: the values it was given, the paper list of the chosen printer (keeping
+// the paper when the printer has it), only printer, paper and orientation, Japanese buttons.
+TEST(PrinterSetupDialogTest, ShowsAndGivesBackItsValues) {
+  const QList<QPageSize> office = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+  const QList<QPageSize> plotter = {QPageSize(QPageSize::A3), QPageSize(QPageSize::A4), QPageSize(QPageSize::JisB4)};
+  auto paperOf = [&](const QString& printer) {
+    return printer == QStringLiteral("Office") ? office : printer == QStringLiteral("Plotter") ? plotter
+                                                                                              : platform::PaperSizesOf({});
+  };
+  PrinterSetupDialog dialog(QStringLiteral("アスキー画面"),
+                            {QStringLiteral("Office"), QPageSize(QPageSize::Letter), settings::Orientation::Landscape},
+                            {QStringLiteral("Office"), QStringLiteral("Plotter")}, paperOf);
+  auto* printer = dialog.findChild<QComboBox*>(QStringLiteral("printer"));
+  auto* paper = dialog.findChild<QComboBox*>(QStringLiteral("paper"));
+  ASSERT_TRUE(printer && paper);
+  EXPECT_EQ(printer->count(), 3);
+  EXPECT_EQ(printer->itemText(0), QString::fromUtf8(kPdfPrinterEntry));
+  EXPECT_EQ(printer->currentText(), QStringLiteral("Office"));
+  EXPECT_EQ(paper->count(), 2);
+  EXPECT_EQ(dialog.Values().paper.id(), QPageSize::Letter);
+  EXPECT_EQ(dialog.Values().orientation, settings::Orientation::Landscape);
+  EXPECT_TRUE(dialog.windowTitle().contains(QStringLiteral("アスキー画面")));
+  if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR"))
+    dialog.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("printer-setup.png")));
+  QStringList buttons;
+  for (auto* b : dialog.findChildren<QPushButton*>()) buttons << b->text();
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("キャンセル")}));
+  // Nothing the program would ignore: no page range, copies or order.
+  EXPECT_TRUE(dialog.findChildren<QSpinBox*>().isEmpty());
+  EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 0);
+
+  printer->setCurrentIndex(2);  // the plotter has no Letter: its A4
+  EXPECT_EQ(paper->count(), 3);
+  EXPECT_EQ(dialog.Values().paper.id(), QPageSize::A4);
+  paper->setCurrentIndex(2);
+  dialog.findChild<QRadioButton*>(QStringLiteral("portrait"))->setChecked(true);
+  printer->setCurrentIndex(0);  // the PDF printer keeps JIS B4
+  const PrinterSetupValues v = dialog.Values();
+  EXPECT_TRUE(v.printer.isEmpty());
+  EXPECT_EQ(v.paper.id(), QPageSize::JisB4);
+  EXPECT_EQ(v.orientation, settings::Orientation::Portrait);
 }
 
 TEST_F(MainFrameTest, OpenRemembersThePathAndTheFileKind) {
