@@ -320,6 +320,10 @@ bool WaitWithProgress(QWidget* parent, const QString& caption, const std::functi
   wait.setWindowTitle(caption);
   wait.setCancelButtonText(QStringLiteral("キャンセル"));
   wait.setMinimumDuration(0);
+  // A bar at its end must not close the dialog: the work may still be finishing, and only
+  // done() or キャンセル end the wait.
+  wait.setAutoReset(false);
+  wait.setAutoClose(false);
   const bool measured = progress().permille >= 0;
   wait.setRange(0, measured ? 1000 : 0);
   auto show = [&wait, &progress, measured] {
