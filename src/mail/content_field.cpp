@@ -71,6 +71,7 @@ ContentField ParseContentField(std::string_view f) {
   std::vector<std::vector<Section>> sections;
   // A field may hold any number of parameters: finding each by name must not walk them all.
   std::unordered_map<std::string, std::size_t> indexOf;
+  indexOf.reserve(static_cast<std::size_t>(std::count(f.begin(), f.end(), ';')));
   while (p < f.size()) {
     ++p;  // the ";"
     while (p < f.size() && IsBlank(f[p])) ++p;
