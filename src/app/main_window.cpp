@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -245,7 +246,8 @@ void MainWindow::BuildMenus() {
     add(bar->addMenu(QStringLiteral("頁指定(&P)")),
         {Command::PrevPage, Command::NextPage, Command::FirstPage, Command::LastPage, {}, Command::Prev10, Command::Next10,
          Command::Prev50, Command::Next50, {}, Command::GoToPage, Command::PageTurnGuide});
-    add(bar->addMenu(QStringLiteral("スケール(&S)")), {Command::ScaleDouble, Command::ScaleOriginal, Command::ScaleHalf});
+    add(bar->addMenu(QStringLiteral("スケール(&S)")), {Command::ScaleDouble, Command::ScaleOriginal, Command::ScaleHalf, {}, Command::ScaleFitWidth,
+                                                       Command::ScaleFitPage});
     if (kind == ScreenKind::Ascii) {
       add(bar->addMenu(QStringLiteral("サーチ(&C)")), {Command::StringSearch, Command::CancelStringSearch});
       add(bar->addMenu(QStringLiteral("UTF8変換(&U)")), {Command::Utf8On, Command::Utf8Off});
@@ -273,7 +275,7 @@ void MainWindow::BuildToolBar() {
                         Command::Paste, {}, Command::Font, {}, Command::PageFormat, {}, Command::PrevPage, Command::Prev10,
                         Command::Prev50, Command::FirstPage, {}, Command::NextPage, Command::Next10, Command::Next50,
                         Command::LastPage, {}, Command::GoToPage, {}, Command::ScaleOriginal, Command::ScaleDouble,
-                        Command::ScaleHalf, {}, Command::StringSearch, {}, Command::Utf8On, Command::Utf8Off};
+                        Command::ScaleHalf, Command::ScaleFitWidth, Command::ScaleFitPage, {}, Command::StringSearch, {}, Command::Utf8On, Command::Utf8Off};
   for (const std::optional<Command>& id : layout) {
     if (!id) toolBar_->addSeparator();
     else toolBar_->addAction(actions_[*id]);
@@ -442,9 +444,13 @@ bool MainWindow::ConfirmDiscard() {
 
 bool MainWindow::LoadFile(const QString& path) { return ConfirmDiscard() && Load(path); }
 
-bool MainWindow::Load(const QString& path) {
+bool MainWindow::LoadFilePath(const std::string& path) { return ConfirmDiscard() && Load(path); }
+
+bool MainWindow::Load(const QString& path) { return Load(QFile::encodeName(path).toStdString()); }
+
+bool MainWindow::Load(const std::string& path) {
   // A big file comes in on a worker; the window answers meanwhile and ReadFinished ends it.
-  const document::LoadResult r = workspace_.document.OpenDataFile(path.toStdString());
+  const document::LoadResult r = workspace_.document.OpenDataFile(path);
   if (!workspace_.document.Reading()) statusBar()->showMessage(QStringLiteral("レディ"));
   UpdateTitle();
   ShowLoadError(static_cast<int>(r.error));
