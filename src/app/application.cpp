@@ -36,8 +36,7 @@ Application::~Application() = default;
 
 bool Application::InitInstance(int argc, const char* const* argv) {
   platform::InstallFontSubstitutions();
-  const std::string line = document::JoinArguments(argc, argv);
-  if (const auto warning = document::ApplyCommandLine(line, shared_.startup)) {
+  if (const auto warning = document::ApplyArguments(argc, argv, shared_.startup)) {
     platform::MessageBox(nullptr, Q(warning->text), Q(warning->caption), platform::Buttons::Ok,
                          platform::Icon::Warning);
   }
@@ -141,7 +140,10 @@ bool Application::CreateMainFrame() {
     const settings::FileAccessMessage m = settings::MessageFor(access, false, shared_.paths.SettingsPath);
     platform::MessageBox(frame_.get(), Q(m.text), Q(m.caption), platform::Buttons::Ok, platform::Icon::Warning);
   }
-  shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(settings::SideOptionsPath(shared_.paths.SettingsPath));
+  const std::string sideOptions = settings::SideOptionsPath(shared_.paths.SettingsPath);
+  shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(sideOptions);
+  shared_.live.AscZoomFit = settings::ReadZoomFit(sideOptions, true);
+  shared_.live.BinZoomFit = settings::ReadZoomFit(sideOptions, false);
   const settings::UnprintMargins& u = shared_.live.unprint;
   printer.SetPdfMargins({u.top, u.bottom, u.left, u.right});
   if (!shared_.document.AllocateHighlightMarks(document::kInitialHighlightMarks)) {
@@ -150,7 +152,7 @@ bool Application::CreateMainFrame() {
     frame_->close();  // as the close command: the settings are written
     return false;
   }
-  if (shared_.startup.StartMode != 0) frame_->LoadFile(QString::fromStdString(shared_.startup.DfPath));
+  if (shared_.startup.StartMode != 0) frame_->LoadFilePath(shared_.startup.DfPath);
   frame_->UpdateTitle();
   return true;
 }

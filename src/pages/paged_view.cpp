@@ -1,5 +1,7 @@
 #include "pages/paged_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/document_buffer.h"
 #include "pages/page_dialogs.h"
 #include "pages/page_format_dialog.h"
 #include "pages/screen_steps.h"
@@ -17,10 +20,22 @@
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
 #include "settings/page_format.h"
+#include "settings/settings_file.h"
+#include "settings/side_options.h"
 
 namespace tyld::pages {
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The document's name as a PDF beside it: "data.txt" in /home/u gives /home/u/data.pdf.
+// Nothing without a document.
+QString ProposedPdfPath(const document::DocumentBuffer& doc) {
+  if (doc.DocPath.empty() || doc.DocDisplayName.empty()) return {};
+  const QString name = Q(doc.DocDisplayName);
+  QString base = QFileInfo(name).completeBaseName();
+  if (base.isEmpty()) base = name;  // ".profile": the dot starts the name
+  return QFileInfo(Q(doc.DocPath)).dir().filePath(base + QStringLiteral(".pdf"));
+}
 }  // namespace
 
 PagedView::PagedView(const Workspace& workspace, PagedScreen& screen, QWidget* parent)
@@ -37,6 +52,7 @@ void PagedView::Start() {
   screen_.Font().scale = 1.0;
   MakeScreenFonts();
   FullRebuild();
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::MakeScreenFonts() {
@@ -70,6 +86,8 @@ void PagedView::FullRebuild() {
 void PagedView::RebuildWithFonts() {
   MakeScreenFonts();
   FullRebuild();
+  // Another paper, margin or font fits the pane at another size.
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::paintEvent(QPaintEvent*) {
@@ -100,7 +118,7 @@ void PagedView::paintEvent(QPaintEvent*) {
 
 QString PagedView::TitleText() const {
   QString title = screen_.TitleHead(current_);
-  title += FontStatusText(screen_.Font(), fixedPitch_);
+  title += FontStatusText(screen_.Font(), fixedPitch_, Fit());
   title += TitleExtra();
   title += screen_.PageOrientation() == settings::Orientation::Portrait ? QStringLiteral("Portrait")
                                                                         : QStringLiteral("Landscape");
@@ -112,6 +130,58 @@ void PagedView::SetScale(double scale) {
   screen_.Font().scale = scale;
   MakeScreenFonts();
   viewport()->update();
+}
+
+settings::ZoomFit& PagedView::Fit() const {
+  return Kind() == ScreenKind::Ascii ? workspace_.live.AscZoomFit : workspace_.live.BinZoomFit;
+}
+
+void PagedView::SetFit(settings::ZoomFit fit) {
+  if (Fit() != fit) {
+    Fit() = fit;
+    // Kept for the next start beside the settings file, unless that file is left alone.
+    if (const std::string& path = workspace_.paths.SettingsPath; !path.empty() && workspace_.paths.WriteAtClose)
+      settings::WriteZoomFit(settings::SideOptionsPath(path), Kind() == ScreenKind::Ascii, fit);
+  }
+  if (fit == settings::ZoomFit::None) return;
+  ApplyFit();
+  viewport()->update();
+}
+
+bool PagedView::ApplyFit() {
+  const settings::ZoomFit fit = Fit();
+  const PrintableArea& a = screen_.Area();
+  if (fit == settings::ZoomFit::None || a.width <= 0 || a.height <= 0) return false;
+  // The paper on screen in character widths: across, and down (lines at the printer's ratio
+  // of line pitch to character width). A small gap stays around it.
+  const double across = a.unprintLeft + a.charsAcrossExact + a.unprintRight + 1;
+  const double down = (a.unprintTop + a.linesDownExact + a.unprintBottom + 1) * a.linePitch / a.charWidth;
+  const int width = viewport()->width();
+  const int height = viewport()->height();
+  if (across <= 0 || down <= 0 || width < 8 || height < 8) return false;
+  double want = width / across;
+  if (fit == settings::ZoomFit::Page) want = std::min(want, height / down);
+  settings::FontState& font = screen_.Font();
+  const int tenths = std::max(10, font.PointTenths());
+  const double oldScale = font.scale;
+  // Screen fonts come in whole points: the first size from the ratio, then smaller ones
+  // until the character width fits.
+  auto scaleFor = [tenths](int points) { return (points * 10 + 0.5) / tenths; };
+  font.scale = 1.0;
+  MakeScreenFonts();
+  int points = std::max(1, static_cast<int>(tenths / 10 * want / std::max(1, charWidth_)) + 1);
+  for (;;) {
+    font.scale = scaleFor(points);
+    MakeScreenFonts();
+    if (charWidth_ <= want || points <= 1) break;
+    --points;
+  }
+  return font.scale != oldScale;
+}
+
+void PagedView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::PageJump() {
@@ -145,7 +215,8 @@ void PagedView::Print(bool colour) {
 void PagedView::RunPrintJob() {
   QPrinter* printer = workspace_.printers.Printer();
   if (printer == nullptr) return;
-  if (!platform::AskPdfOutput(this, *printer, workspace_.printers.IsPdf())) return;
+  if (!platform::AskPdfOutput(this, *printer, workspace_.printers.IsPdf(), ProposedPdfPath(workspace_.document)))
+    return;
   workspace_.notice.Show(this);
   int number = printNumber_;
   platform::RunPrintJob(*printer, screen_.JobName(), printLast_ - printFirst_ + 1,
@@ -170,9 +241,12 @@ bool PagedView::Run(ScreenAction action) {
   if (TurnPage(action)) return true;
   switch (action) {
     case ScreenAction::GoToPage: PageJump(); return true;
-    case ScreenAction::ScaleDouble: SetScale(screen_.Font().scale * 2); return true;
-    case ScreenAction::ScaleOriginal: SetScale(1.0); return true;
-    case ScreenAction::ScaleHalf: SetScale(screen_.Font().scale * 0.5); return true;
+    // A scale chosen by hand ends the fit; it doubles or halves the scale shown.
+    case ScreenAction::ScaleDouble: SetFit(settings::ZoomFit::None); SetScale(screen_.Font().scale * 2); return true;
+    case ScreenAction::ScaleOriginal: SetFit(settings::ZoomFit::None); SetScale(1.0); return true;
+    case ScreenAction::ScaleHalf: SetFit(settings::ZoomFit::None); SetScale(screen_.Font().scale * 0.5); return true;
+    case ScreenAction::ScaleFitWidth: SetFit(settings::ZoomFit::Width); return true;
+    case ScreenAction::ScaleFitPage: SetFit(settings::ZoomFit::Page); return true;
     case ScreenAction::Font: FontDialog(); return true;
     case ScreenAction::FontReset:
       screen_.ResetFont();
@@ -196,6 +270,7 @@ bool PagedView::CanRun(ScreenAction action) const {
     case ScreenAction::LastPage: case ScreenAction::Next10: case ScreenAction::Prev10:
     case ScreenAction::Next50: case ScreenAction::Prev50: case ScreenAction::GoToPage:
     case ScreenAction::ScaleDouble: case ScreenAction::ScaleOriginal: case ScreenAction::ScaleHalf:
+    case ScreenAction::ScaleFitWidth: case ScreenAction::ScaleFitPage:
     case ScreenAction::Font: case ScreenAction::FontReset: case ScreenAction::PageFormat:
     case ScreenAction::PageFormatReset: case ScreenAction::PrintMono: case ScreenAction::PrintColour:
     case ScreenAction::PrinterSetup:
@@ -333,7 +408,12 @@ bool PagedView::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride) {
     const auto* k = static_cast<QKeyEvent*>(e);
     switch (k->key()) {
-      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Up: case Qt::Key_Down:
+      // With Ctrl they are the window's next and previous sheet.
+      case Qt::Key_PageUp: case Qt::Key_PageDown:
+        if (k->modifiers() & Qt::ControlModifier) break;
+        e->accept();
+        return true;
+      case Qt::Key_Up: case Qt::Key_Down:
       case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Home: case Qt::Key_End:
         e->accept();
         return true;
@@ -344,9 +424,11 @@ bool PagedView::event(QEvent* e) {
 }
 
 void PagedView::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
   switch (event->key()) {
-    case Qt::Key_PageUp: ScrollVertical(vPos_ - 10); break;
-    case Qt::Key_PageDown: ScrollVertical(vPos_ + 10); break;
+    // Ten lines; with Ctrl a whole sheet.
+    case Qt::Key_PageUp: if (ctrl) TurnPage(ScreenAction::PrevPage); else ScrollVertical(vPos_ - 10); break;
+    case Qt::Key_PageDown: if (ctrl) TurnPage(ScreenAction::NextPage); else ScrollVertical(vPos_ + 10); break;
     case Qt::Key_Up: ScrollVertical(vPos_ - 1); break;
     case Qt::Key_Down: ScrollVertical(vPos_ + 1); break;
     case Qt::Key_Left: ScrollPlain(vPos_, hPos_ - 1); break;

@@ -111,7 +111,7 @@ ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, std::uint32_t&
   auto* notes = new QVBoxLayout;
   for (const char* t :
        {"修正するところだけ、修正データを指定ください。「データ書替」ボタンをクリックしたときに、表示されている１０バイトのみを更新します。",
-        "ＤＦを更新するときは、本ソフトのクローズ前に「ファイル書き換え」メニューを実行ください。",
+        "ＤＦを更新するときは、本ソフトのクローズ前に「上書き保存」メニューを実行ください。",
         "外と表示されているデータはファイルの範囲外で、修正できません。修正データは無視されます。"}) {
     QLabel* l = WrappedLabel(QString::fromUtf8(t), this);
     l->setFixedWidth(220);
@@ -193,7 +193,9 @@ void ByteEditorWindow::WriteValues() {
     if (const auto v = search::ReadMaintenanceValue(Sjis(newValues_[static_cast<std::size_t>(i)]->text())))
       writes.push_back({static_cast<std::int64_t>(pos), *v});
   }
-  doc_.WriteBytes(writes);
+  if (writes.empty()) return;
+  // Offsets rise with i: the first and the last write bound what was asked for.
+  if (doc_.WriteBytes(writes)) emit Written(writes.front().offset, writes.back().offset + 1);
 }
 
 void ByteEditorWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +18,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "document/document_buffer.h"
 #include "app/main_window.h"
 #include "document/startup_state.h"
 #include "ascii/ascii_view.h"
+#include "binary/binary_layout.h"
 #include "binary/binary_view.h"
 #include "pages/screen_action.h"
 #include "platform/message_box.h"
@@ -29,6 +33,8 @@
 #include "tools/dialog_support.h"
 #include "search/search_state.h"
 #include "settings/settings_file.h"
+#include "settings/side_options.h"
+#include <tuple>
 #include "../support/test_workspace.h"
 
 namespace tyld::app {
@@ -162,7 +168,7 @@ TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {
                        combos[1]->setCurrentIndex(4);
                        d.accept();
                      });
-  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h]")));
+  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h] Landscape"))) << bin_->TitleText().toStdString();
   Picture("byte_search.png");
   EXPECT_EQ(std::vector<std::uint8_t>(BinMarks().begin(), BinMarks().end()),
             (std::vector<std::uint8_t>{0x01, 0, 0x08, 0x01}));
@@ -347,6 +353,53 @@ TEST_F(ScreenWiring, PositionCalculatorIsSingleAndJumpsRefuseBeyondTheData) {
   EXPECT_EQ(bin_->PositionCalculator(), nullptr);
 }
 
+// The tools open beside the page, not over it or each other; writing bytes turns to them and
+// frames them, and the calculator's page jump frames the byte as F3 does.
+TEST_F(ScreenWiring, ToolWindowsLeaveTheDataInViewAndFrameWhatTheyReach) {
+  QByteArray bytes(8192, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  Load(bytes);
+  ActivateBinary();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  frame_->setGeometry(screen.left(), screen.top() + 30, screen.width() / 2, screen.height() / 3);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const QRect pane(bin_->mapToGlobal(QPoint(0, 0)), bin_->size());
+  bin_->Run(ScreenAction::ByteEditor);
+  bin_->Run(ScreenAction::PositionCalculator);
+  QWidget* editor = bin_->ByteEditor();
+  QWidget* calculator = bin_->PositionCalculator();
+  ASSERT_TRUE(editor && calculator);
+  EXPECT_FALSE(editor->frameGeometry().intersects(calculator->frameGeometry()));
+  for (QWidget* tool : {editor, calculator}) {
+    EXPECT_FALSE(tool->frameGeometry().intersects(pane)) << tool->frameGeometry().x() << "," << tool->frameGeometry().y();
+    EXPECT_TRUE(screen.contains(tool->frameGeometry()));
+  }
+
+  // Writing at 0x1800 (a later page) turns to it and frames the bytes written.
+  const qint64 perPage = binary::DumpPaging(bytes.size(), state_.live.binary).BytesPerPage();
+  ASSERT_LT(perPage, 0x1800);
+  auto* w = bin_->ByteEditor();
+  w->findChild<QLineEdit*>("address")->setText(QStringLiteral("1800"));
+  w->EnterAddress();
+  w->findChild<QLineEdit*>("newByte1")->setText(QStringLiteral("AA"));
+  w->findChild<QLineEdit*>("newByte2")->setText(QStringLiteral("BB"));
+  w->findChild<QPushButton*>("write")->click();
+  EXPECT_EQ(bin_->CurrentPage(), 0x1800 / perPage);
+  EXPECT_EQ(bin_->Screen().hitFirst, 0x1801);
+  EXPECT_EQ(bin_->Screen().hitEnd, 0x1803);
+
+  // The calculator's jump frames the byte at the position, counted from 1.
+  auto* c = bin_->PositionCalculator();
+  bin_->Run(ScreenAction::FirstPage);
+  c->findChild<QLineEdit*>("decimalPosition")->setText(QStringLiteral("5000"));
+  c->findChild<QPushButton*>("jumpDecimal")->click();
+  EXPECT_EQ(bin_->CurrentPage(), 4999 / perPage);
+  EXPECT_EQ(bin_->Screen().hitFirst, 4999);
+  EXPECT_EQ(bin_->Screen().hitEnd, 5000);
+  Picture("tool-windows.png");
+}
+
 // The first sheet on screen, found as the block of pixels that are not the window's grey
 // background, from its first row down to the first row of nothing but background.
 QRect FirstSheet(const QImage& image) {
@@ -401,6 +454,127 @@ TEST_F(ScreenWiring, TheSheetOnScreenHasThePapersShape) {
     }
   }
   printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+// The keys a user tries first, on each screen: Ctrl+Page Down/Up turn the sheet, Page
+// Down/Up and the wheel keep moving by lines; Ctrl+P prints the screen shown in colour.
+TEST_F(ScreenWiring, SheetKeysTurnSheetsAndPrintKeysPrintTheActiveScreen) {
+  Load(QByteArray("text line\r\n").repeated(3000), "a.txt");
+  frame_->show();
+  for (pages::PagedView* view : {static_cast<pages::PagedView*>(asc_), static_cast<pages::PagedView*>(bin_)}) {
+    SCOPED_TRACE(view == asc_ ? "ascii" : "binary");
+    frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    view->setFocus();
+    frame_->UpdateCommandUi();
+    ASSERT_GT(view->PageCount(), 3);
+    view->Run(ScreenAction::FirstPage);
+    const int stride = view->PageStride();
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int page, vPos;  // after the key
+    } steps[] = {{Qt::Key_PageDown, Qt::ControlModifier, 1, stride},
+                 {Qt::Key_PageDown, Qt::ControlModifier, 2, 2 * stride},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 1, stride},
+                 {Qt::Key_PageDown, Qt::NoModifier, 1, stride + 10},
+                 {Qt::Key_PageUp, Qt::NoModifier, 1, stride},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 0, 0}};
+    for (const auto& step : steps) {
+      QTest::keyClick(view, step.key, step.modifiers);
+      EXPECT_EQ(view->CurrentPage(), step.page) << step.key << " " << step.modifiers;
+      EXPECT_EQ(view->VScrollPos(), step.vPos) << step.key << " " << step.modifiers;
+    }
+    QWheelEvent down(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &down);
+    EXPECT_EQ(view->VScrollPos(), 1);  // one line per notch, as before
+
+    QString caption;
+    // The offscreen platform matches no key with Shift and Ctrl to a shortcut; under X it runs.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+      WithModal<QDialog>([view] { QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); },
+                         [&caption](QDialog& d) { caption = d.windowTitle(); });
+      EXPECT_EQ(caption, QStringLiteral("印刷頁指定、モノクロ印刷"));
+    }
+    WithModal<QDialog>([view] { QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier); },
+                       [&caption](QDialog& d) { caption = d.windowTitle(); });
+    EXPECT_EQ(caption, QStringLiteral("印刷頁指定、カラー印刷"));
+  }
+}
+
+// The keys are shown where the commands are; tool tips name the command without its
+// mnemonic.
+TEST_F(ScreenWiring, MenusShowTheKeysAndToolTipsHaveNoMnemonics) {
+  EXPECT_EQ(frame_->Action(Command::PrintColour)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_EQ(frame_->Action(Command::NextPage)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  EXPECT_EQ(frame_->Action(Command::PrevPage)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  const struct {
+    Command id;
+    const char* tip;
+  } tips[] = {{Command::NextPage, "次頁 (Ctrl+PgDown)"},
+              {Command::PrintColour, "カラー印刷 (Ctrl+P)"},
+              {Command::PrinterSetup, "ﾌﾟﾘﾝﾀの設定"},
+              {Command::ScaleHalf, "スケール 1/2"},
+              {Command::Next10, "10頁後"}};
+  for (const auto& t : tips) EXPECT_EQ(frame_->Action(t.id)->toolTip(), QString::fromUtf8(t.tip));
+  for (QAction* a : frame_->findChildren<QAction*>()) {
+    if (a->text().isEmpty()) continue;
+    EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();
+  }
+}
+
+// Fit to width and fit to page: the paper fills the pane as far as whole font sizes allow and
+// never runs over it, follows the pane's size, and each screen keeps its choice for the next
+// start; a scale chosen by hand ends it.
+TEST_F(ScreenWiring, ZoomFitFillsThePaneAndIsRememberedPerScreen) {
+  Load(QByteArray("text\r\n").repeated(200), "a.txt");
+  const std::string ini = settings::SideOptionsPath(state_.paths.SettingsPath);
+  const QSize sizes[] = {{700, 900}, {1100, 600}};
+  for (const bool ascii : {true, false}) {
+    for (const auto& [action, fit, word] :
+         {std::tuple(ScreenAction::ScaleFitWidth, settings::ZoomFit::Width, "幅合わせ"),
+          std::tuple(ScreenAction::ScaleFitPage, settings::ZoomFit::Page, "頁合わせ")}) {
+      std::unique_ptr<pages::PagedView> view;
+      if (ascii) view = std::make_unique<ascii::AsciiView>(state_.workspace);
+      else view = std::make_unique<binary::BinaryView>(state_.workspace);
+      SCOPED_TRACE(std::string(ascii ? "ascii " : "binary ") + word);
+      for (const QSize& size : sizes) {
+        view->resize(size);
+        view->Run(action);
+        view->grab();  // a hidden view lays out its viewport when first drawn
+        const QSize pane = view->viewport()->size();
+        const QRect sheet = FirstSheet(view->viewport()->grab().toImage());
+        EXPECT_LT(sheet.right(), pane.width()) << size.width();
+        if (fit == settings::ZoomFit::Page) {
+          EXPECT_LT(sheet.bottom(), pane.height()) << size.width();
+        }
+        const double filled = fit == settings::ZoomFit::Width
+                                  ? static_cast<double>(sheet.width()) / pane.width()
+                                  : std::max(static_cast<double>(sheet.width()) / pane.width(),
+                                             static_cast<double>(sheet.height()) / pane.height());
+        EXPECT_GT(filled, 0.6) << size.width() << ": " << sheet.width() << " x " << sheet.height();
+        EXPECT_TRUE(view->TitleText().contains(QString::fromUtf8(word))) << view->TitleText().toStdString();
+      }
+      EXPECT_EQ(settings::ReadZoomFit(ini, ascii), fit);
+      EXPECT_EQ(settings::ReadZoomFit(ini, !ascii), settings::ZoomFit::None);
+      // The next start reads the choice (as the application does) and shows the sheet fitted.
+      (ascii ? state_.live.AscZoomFit : state_.live.BinZoomFit) = settings::ReadZoomFit(ini, ascii);
+      std::unique_ptr<pages::PagedView> next;
+      if (ascii) next = std::make_unique<ascii::AsciiView>(state_.workspace);
+      else next = std::make_unique<binary::BinaryView>(state_.workspace);
+      next->resize(sizes[0]);
+      next->grab();
+      EXPECT_LT(FirstSheet(next->viewport()->grab().toImage()).right(), next->viewport()->width());
+      EXPECT_TRUE(next->TitleText().contains(QString::fromUtf8(word)));
+      const double fitted = ascii ? state_.live.asciiFont.scale : state_.live.binaryFont.scale;
+      view->Run(ScreenAction::ScaleOriginal);
+      EXPECT_EQ(settings::ReadZoomFit(ini, ascii), settings::ZoomFit::None);
+      EXPECT_EQ(ascii ? state_.live.asciiFont.scale : state_.live.binaryFont.scale, 1.0);
+      EXPECT_NE(fitted, 1.0);
+    }
+  }
 }
 
 }  // namespace
