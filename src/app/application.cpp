@@ -36,8 +36,7 @@ Application::~Application() = default;
 
 bool Application::InitInstance(int argc, const char* const* argv) {
   platform::InstallFontSubstitutions();
-  const std::string line = document::JoinArguments(argc, argv);
-  if (const auto warning = document::ApplyCommandLine(line, shared_.startup)) {
+  if (const auto warning = document::ApplyArguments(argc, argv, shared_.startup)) {
     platform::MessageBox(nullptr, Q(warning->text), Q(warning->caption), platform::Buttons::Ok,
                          platform::Icon::Warning);
   }
@@ -134,17 +133,15 @@ bool Application::CreateMainFrame() {
         return usable;
       },
       fallback.toStdString());
-  if (!settings::ReadSettings(shared_.paths.SettingsPath, shared_.record, shared_.live) &&
-      !settings::InitialiseSettings(shared_.paths.SettingsPath, shared_.record, shared_.live)) {
-    platform::MessageBox(frame_.get(),
-                         Q(settings::kInitFailedText) + '\n' + Q(shared_.paths.SettingsPath) + '\n' +
-                             Q(settings::kInitFailedGoesOnText),
-                         Q(settings::kInitFailedCaption), platform::Buttons::Ok, platform::Icon::Warning);
+  const settings::FileAccess access = settings::StartWithSettings(shared_.paths, shared_.record, shared_.live);
+  if (access != settings::FileAccess::Done) {
+    const settings::FileAccessMessage m = settings::MessageFor(access, false, shared_.paths.SettingsPath);
+    platform::MessageBox(frame_.get(), Q(m.text), Q(m.caption), platform::Buttons::Ok, platform::Icon::Warning);
   }
   shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(settings::SideOptionsPath(shared_.paths.SettingsPath));
   const settings::UnprintMargins& u = shared_.live.unprint;
   printer.SetPdfMargins({u.top, u.bottom, u.left, u.right});
-  if (shared_.startup.StartMode != 0) frame_->LoadFile(QString::fromStdString(shared_.startup.DfPath));
+  if (shared_.startup.StartMode != 0) frame_->LoadFilePath(shared_.startup.DfPath);
   frame_->UpdateTitle();
   return true;
 }

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/main_menus.h"
+#include "app/printer_setup_dialog.h"
 #include "app/recent_files.h"
 #include "pages/screen_action.h"
 #include "pages/workspace.h"
@@ -44,13 +46,17 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] bool CanRun(Command id) const;
   // Opens the k-th entry of the recent-file list.
   void OpenRecent(int k);
-  // The printer dialog for a screen, whose orientation it takes and sets.
+  // The printer set-up dialog for a screen: the printer and paper of both screens, the
+  // orientation of this one.
   void PrinterSetup(pages::ScreenKind screen);
 
   void UpdateTitle();
   // Loads a file as the open commands do, after asking about unsaved changes; true when
   // it counts as loaded.
   bool LoadFile(const QString& path);
+  // The same for a path as the system spells it (the command line's bytes), which need
+  // not be valid UTF-8.
+  bool LoadFilePath(const std::string& path);
   // Before data is replaced or the program ends: with unsaved changes asks
   // "変更を保存しますか？". True when the data may go: nothing unsaved, saved by the
   // overwrite-save, or discarded by No. False on Cancel or when the save did not happen.
@@ -64,7 +70,8 @@ class MainWindow : public QMainWindow {
   // Test seams: the file-open dialog and the printer setup dialog.
   using OpenDialog = std::function<QString(const QString& caption, const QString& filters,
                                            const QString& initialPath)>;
-  using PrinterDialog = std::function<bool(QPrinter& printer)>;
+  // The printer set-up dialog: takes the values shown, gives back the chosen; false: cancelled.
+  using PrinterDialog = std::function<bool(PrinterSetupValues& values)>;
   void SetOpenDialog(OpenDialog d) { openDialog_ = std::move(d); }
   void SetPrinterDialog(PrinterDialog d) { printerDialog_ = std::move(d); }
 
@@ -80,6 +87,8 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -94,6 +103,7 @@ class MainWindow : public QMainWindow {
   void RunOwn(Command id);
 
   bool Load(const QString& path);
+  bool Load(const std::string& path);
   void Open(bool printFile);
   void Paste();
   void Properties();
@@ -102,6 +112,10 @@ class MainWindow : public QMainWindow {
   void ShowLoadError(int error);
   void RefreshRecentMenu();
   void ArrangeScreens();
+  // Places the window so its outer rectangle, frame included, is `frame`.
+  void PlaceFrame(const QRect& frame);
+  [[nodiscard]] QMargins FrameMargins() const;
+  void KeepPlacedFrame();
 
   pages::Workspace workspace_;
   QMdiArea* mdi_ = nullptr;
@@ -109,6 +123,10 @@ class MainWindow : public QMainWindow {
   QMap<Command, QAction*> actions_;
   QMenu* recentMenu_ = nullptr;
   QAction* cancelRead_ = nullptr;
+  QAction* statusBarAction_ = nullptr;
+  // The outer rectangle placed at start, until the window manager's frame is known.
+  std::optional<QRect> placedFrame_;
+  bool arranging_ = false;
   QList<QAction*> recentActions_;
   QPointer<ScreenFrame> binaryFrame_;
   QPointer<ScreenFrame> asciiFrame_;
