@@ -99,7 +99,7 @@ void BinaryView::JumpToPosition(std::uint32_t u) {
   // Positions count from 1: the byte at u - 1 is framed, as F3 frames a hit (a position
   // past the data on its last page only turns the page).
   const std::int64_t offset = std::max<std::int64_t>(u, 1) - 1;
-  if (offset < static_cast<std::int64_t>(std::as_const(Shared().document).Data().size())) {
+  if (offset < Shared().document.Length()) {
     ShowHit(offset, offset + 1);
     return;
   }
