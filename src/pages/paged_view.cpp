@@ -17,6 +17,7 @@
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
 #include "settings/page_format.h"
+#include "settings/value_ranges.h"
 
 namespace tyld::pages {
 namespace {
@@ -109,7 +110,8 @@ QString PagedView::TitleText() const {
 }
 
 void PagedView::SetScale(double scale) {
-  screen_.Font().scale = scale;
+  // Doubling or halving stops where a stored scale is taken to on reading.
+  screen_.Font().scale = std::clamp(scale, settings::kMinFontScale, settings::kMaxFontScale);
   MakeScreenFonts();
   viewport()->update();
 }
