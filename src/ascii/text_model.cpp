@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/codepage.h"
+#include "settings/value_ranges.h"
 
 namespace tyld::ascii {
 namespace {
@@ -16,11 +17,9 @@ namespace cp = platform::codepage;
 // A piece holds at most this many source bytes (plus the trail byte of a pair begun at
 // the limit); longer lines continue in the next piece on a new row.
 constexpr std::size_t kPieceSourceBytes = 1024;
-// TAB widths beyond this would only blow up memory; the dialog allows 1 to 8.
-constexpr int kMaxTabWidth = 256;
 // LcBuf offsets and row indices are int32; stop well before they could overflow (one
 // piece adds far less than the margin).
-constexpr std::size_t kMaxLcBuf = std::numeric_limits<std::int32_t>::max() - (8u << 20);
+constexpr std::size_t kMaxLcBuf = kMaxTextBytes;
 
 enum Kind : std::uint8_t { kSingle = 0, kLead = 1, kTrail = 2 };
 
@@ -303,6 +302,30 @@ std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomi
   return -1;
 }
 
+bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) {
+  std::uint8_t suspect = 0;
+  for (const std::uint8_t b : piece) suspect |= kSuspects[b];
+  return suspect != 0;
+}
+
+std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
+  std::size_t p = skip_;
+  const std::size_t n = piece.size();
+  while (p < n) {
+    const std::uint8_t step = kAcceptSteps[piece[p]];
+    if (step == 0) return at_ + static_cast<std::int64_t>(p);
+    p += step;
+  }
+  skip_ = p - n;
+  at_ += static_cast<std::int64_t>(n);
+  return -1;
+}
+
+void RefuseOversizedText(TextModel& m) {
+  m = TextModel();
+  m.failures_.push_back({"バッファの確保に失敗しました", "確認"});
+}
+
 std::string Utf8ToDisplay(std::span<const std::uint8_t> s) {
   const std::size_t n = s.size();
   std::string out;
@@ -401,7 +424,9 @@ class TextModelBuilder {
         tagMode_(o.ColourTagMode == 1),
         perLine_(std::max<std::int32_t>(1, o.AscCharsPerLine)),
         linesPerPage_(std::max<std::int32_t>(1, o.AscLinesPerPage)),
-        tab_(std::clamp<std::int32_t>(o.AscTabWidth, 1, kMaxTabWidth)),
+        // Wider TABs would only blow up memory: one TAB is a row of spaces per character
+        // of the line; the dialog allows the same range.
+        tab_(std::clamp<std::int32_t>(o.AscTabWidth, settings::kMinTabWidth, settings::kMaxTabWidth)),
         lineBreakRules_(o.LineBreakRules),
         textWidth_(o.TextWidth),
         rowWidth_(o.RowWidth),

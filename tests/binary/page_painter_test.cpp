@@ -303,21 +303,22 @@ TEST(DrawBinaryPage, ReadsOnlyThePage) {
   }
 }
 
-// A page still being read is a sheet with its range line and footer and no dump: none of
-// its bytes is touched (they are all unreadable here).
-TEST(DrawBinaryPage, PendingPageReadsNoByte) {
+// A page whose bytes could not be read is a sheet with its range line, footer and a notice,
+// and no dump: none of its bytes is touched (they are all unreadable here).
+TEST(DrawBinaryPage, UnreadablePageReadsNoByte) {
   testing_support::GuardedMemory memory(std::size_t{1} << 20);
   ASSERT_NE(memory.data(), nullptr);
   Fixture f(0);
   f.OnScreen();
   f.paint.page = 2;
   f.paint.pageNumber = 3;
-  f.paint.pending = true;
   RecordingCanvas screen(kPrinter);
-  const PageOffsets o = DrawBinaryPage(screen, f.fmt, f.layout, {{memory.data(), memory.size()}, {}, "big"}, f.paint);
+  DumpSource source{{memory.data(), memory.size()}, {}, "big"};
+  source.unreadable = true;
+  const PageOffsets o = DrawBinaryPage(screen, f.fmt, f.layout, source, f.paint);
   EXPECT_EQ(o.first, 512);
   EXPECT_EQ(o.last, 767);
-  EXPECT_NE(FindText(screen, "\x93\xC7\x8D\x9E\x92\x86\x81\x63"), nullptr);  // 読込中…
+  EXPECT_NE(FindText(screen, std::string(kUnreadableText)), nullptr);
   EXPECT_NE(FindText(screen, "[000200-0002FF/100000]H [big] [1048576]\xCA\xDE\xB2\xC4"), nullptr);
   EXPECT_EQ(FindText(screen, "00"), nullptr);
 }
