@@ -115,7 +115,7 @@ TEST(CommandLine, ASingleExistingFileIsThatFile) {
     EXPECT_EQ(s.StartMode, c.startMode);
     EXPECT_EQ(s.DfPath, c.dfPath);
   }
-  fs::remove_all(tmpl);
+  fs::remove_all(made);
 }
 
 }  // namespace
