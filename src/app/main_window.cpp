@@ -382,8 +382,31 @@ void MainWindow::Run(Command id) {
   UpdateCommandUi();
 }
 
+bool MainWindow::CanOpen(QString path) {
+  const QFileInfo info(path);
+  QString why;
+  if (!info.exists()) {
+    why = QStringLiteral("ファイルがありません。");
+  } else if (info.isDir()) {
+    why = QStringLiteral("フォルダです。");
+  } else {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      why = file.error() == QFileDevice::PermissionsError ? QStringLiteral("読み出しが許可されていません。")
+                                                          : QStringLiteral("読み出せません。");
+  }
+  if (why.isEmpty()) return true;
+  // The document shown stays; a dead entry of the recent list goes.
+  recent_.Remove(path);
+  RefreshRecentMenu();
+  platform::MessageBox(this, QStringLiteral("ファイル\n%1\nを開けません。%2").arg(path, why), QStringLiteral("開けません"),
+                       Buttons::Ok, Icon::Warning);
+  return false;
+}
+
 void MainWindow::OpenRecent(int k) {
   if (k < 0 || k >= recent_.Entries().size() || workspace_.document.Busy()) return;
+  if (!CanOpen(recent_.Entries()[k])) return;
   if (!ConfirmDiscard()) return;
   workspace_.startup.RecentPath = recent_.Entries()[k].toStdString();
   // The recent-file list opens files as general files, as the DF type guide tells users.
@@ -482,7 +505,7 @@ void MainWindow::Open(bool printFile) {
     if (!initial.isEmpty()) dialog.selectFile(initial);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !CanOpen(path)) return;
   // Asked before anything of the new file is taken over, so Cancel changes nothing.
   if (!ConfirmDiscard()) return;
   // The record holds at most 255 bytes of CP932; a longer path is not remembered.
@@ -508,6 +531,7 @@ void MainWindow::LoadDropped(const QList<QUrl>& urls) {
   if (urls.size() != 1 || !urls.first().isLocalFile()) return;  // several files are ignored
   if (workspace_.document.Busy()) return;  // as the open commands: not while reading
   const QString path = urls.first().toLocalFile();
+  if (!CanOpen(path)) return;
   if (LoadFile(path)) {
     recent_.Add(path);
     RefreshRecentMenu();

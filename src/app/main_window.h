@@ -103,6 +103,9 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] std::optional<pages::ScreenKind> ActiveScreenKind() const;
   void RunOwn(Command id);
 
+  // Whether the file can be read; if not, says why, leaves the document as it is and drops
+  // the path from the recent list.
+  bool CanOpen(QString path);  // a copy: the path may be a recent entry it removes
   bool Load(const QString& path);
   bool Load(const std::string& path);
   void Open(bool printFile);
