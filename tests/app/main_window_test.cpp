@@ -352,8 +352,8 @@ TEST_F(MainFrameTest, AFileThatCannotBeOpenedLeavesTheDocumentAndLeavesTheRecent
     ASSERT_EQ(boxes.Calls().size(), 1u);
     EXPECT_EQ(boxes.Calls()[0].text,
               QStringLiteral("ファイル\n%1\nを開けません。%2").arg(way.path, QString::fromUtf8(way.why)));
-    EXPECT_EQ(state_.document.DocName, "kept.txt");
-    EXPECT_EQ(state_.document.DocLength, 6);
+    EXPECT_EQ(state_.document.Name(), "kept.txt");
+    EXPECT_EQ(state_.document.Length(), 6);
     EXPECT_EQ(frame_->windowTitle(), title);
     EXPECT_FALSE(frame_->Recent().Entries().contains(way.path));
     EXPECT_EQ(frame_->Recent().Entries().value(0), kept);
