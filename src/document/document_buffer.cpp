@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -44,7 +43,7 @@ std::string PastePath(std::string_view workDir) {
 // A read on the worker thread. The worker writes only the block's bytes below `total` and
 // the atomics; the UI thread leaves the block alone until it has joined the worker.
 struct ReadJob {
-  std::ifstream in;
+  platform::ReadOnlyFile file;
   std::string path;
   std::int64_t total = 0;
   std::atomic<std::int64_t> done{0};
@@ -60,8 +59,7 @@ void ReadChunks(ReadJob& job, std::uint8_t* block, std::int64_t chunk,
   std::int64_t done = 0;
   while (done < job.total && !job.cancel.load(std::memory_order_relaxed)) {
     const std::int64_t want = std::min(chunk, job.total - done);
-    job.in.read(reinterpret_cast<char*>(block + done), static_cast<std::streamsize>(want));
-    const std::int64_t got = job.in.gcount();
+    const std::int64_t got = std::max<std::int64_t>(job.file.ReadAt(done, block + done, want), 0);
     done += got;
     job.done.store(done, std::memory_order_release);
     // Fewer bytes than asked for: the file got shorter, its data ends here.
@@ -122,6 +120,8 @@ void DocumentBuffer::Clear() {
   ShownNulAt = -1;
   ShownNulWritten = false;
   ResetHistory(false);
+  loadedFile_.reset();
+  pasted_ = false;
 }
 
 bool DocumentBuffer::WriteBytes(std::span<const ByteWrite> writes) {
@@ -177,7 +177,11 @@ void DocumentBuffer::Apply(const EditStep& step, bool undo) {
   emit ModifiedChanged();
 }
 
-void DocumentBuffer::MarkSaved() {
+void DocumentBuffer::MarkSaved(const std::optional<platform::FileIdentity>& written) {
+  if (written) {
+    loadedFile_ = written;
+    pasted_ = false;
+  }
   history_.MarkSaved();
   emit ModifiedChanged();
 }
@@ -228,29 +232,29 @@ LoadResult DocumentBuffer::LoadDataFile(const std::string& path, Read read) {
 
   const std::filesystem::path fsPath = FsPath(path);
   std::error_code ec;
+  std::optional<platform::FileIdentity> readFrom;
   // Directories, devices and pipes are not data files; a pipe would block the read.
   if (std::filesystem::is_regular_file(fsPath, ec)) {
-    const std::uintmax_t size = std::filesystem::file_size(fsPath, ec);
-    const std::int64_t capacity =
-        ec || size >= static_cast<std::uintmax_t>(kMaxCapacity) ? -1
-                                                                : DocCapacityFor(static_cast<std::int64_t>(size));
-    if (!ec && capacity < 0) {
+    const platform::ReadOnlyFile file(path);
+    const std::int64_t size = file.Size();
+    const std::int64_t capacity = size >= kMaxCapacity ? -1 : DocCapacityFor(size);
+    if (file.IsOpen() && capacity < 0) {
       result.error = BufferError::FileTooLarge;
-    } else if (!ec) {
-      std::ifstream in(fsPath, std::ios::binary);
-      if (in && FreshBlock(DocData, capacity)) {
-        if (read == Read::Whole) {
-          // One read straight into the block; its tail is already zero.
-          in.read(reinterpret_cast<char*>(DocData.data()), static_cast<std::streamsize>(size));
-          DocLength = static_cast<std::int32_t>(in.gcount());
-        } else if (size > 0 && in.seekg(static_cast<std::streamoff>(size - 1)) &&
-                   in.read(reinterpret_cast<char*>(DocData.data() + size - 1), 1)) {
-          DocLength = static_cast<std::int32_t>(size);
+    } else if (file.IsOpen() && FreshBlock(DocData, capacity)) {
+      if (read == Read::Whole) {
+        // One read straight into the block; its tail is already zero.
+        const std::int64_t got = file.ReadAt(0, DocData.data(), size);
+        if (got >= 0) {
+          DocLength = static_cast<std::int32_t>(got);
+          readFrom = file.Identity();
         }
+      } else if (size == 0 || file.ReadAt(size - 1, DocData.data() + size - 1, 1) == 1) {
+        DocLength = static_cast<std::int32_t>(size);
+        readFrom = file.Identity();
       }
     }
   }
-  TakeLoadedFile(path);
+  TakeLoadedFile(path, readFrom);
 
   if (!AllocateHighlightMarks(DocLength)) return {false, BufferError::MarksFailed};
   emit Loaded();
@@ -267,11 +271,10 @@ LoadResult DocumentBuffer::OpenDataFile(const std::string& path) {
       size >= static_cast<std::uintmax_t>(kMaxCapacity))
     return LoadDataFile(path);
   auto job = std::make_unique<ReadJob>();
-  // Unbuffered: each chunk is one read of the file into the block, with no copy and no
-  // read-ahead past what the file has when the chunk is read.
-  job->in.rdbuf()->pubsetbuf(nullptr, 0);
-  job->in.open(fsPath, std::ios::binary);
-  if (!job->in) return LoadDataFile(path);
+  // Each chunk is one read of the file into the block, with no copy and no read-ahead past
+  // what the file has when the chunk is read.
+  job->file = platform::ReadOnlyFile(path);
+  if (!job->file.IsOpen()) return LoadDataFile(path);
 
   // The old content goes now: the screens show nothing while the new bytes come in.
   Clear();
@@ -343,7 +346,9 @@ void DocumentBuffer::PollReading() {
   if (job_->finished.load(std::memory_order_acquire)) EndReading(false);
 }
 
-void DocumentBuffer::TakeLoadedFile(const std::string& path) {
+void DocumentBuffer::TakeLoadedFile(const std::string& path, const std::optional<platform::FileIdentity>& read) {
+  loadedFile_ = read;
+  pasted_ = false;
   ShownNulAt = -1;
   ShownNulWritten = false;
   if (DocLength > 0 && DocData[static_cast<std::size_t>(DocLength) - 1] == 0x00) {
@@ -360,6 +365,7 @@ void DocumentBuffer::EndReading(bool cancelled) {
   job_->worker.join();
   const std::int64_t got = job_->done.load(std::memory_order_acquire);
   const std::string path = job_->path;
+  const platform::FileIdentity identity = job_->file.Identity();
   job_.reset();
   readTimer_->stop();
 
@@ -367,7 +373,7 @@ void DocumentBuffer::EndReading(bool cancelled) {
     Clear();  // nothing loaded, no names: as at start-up
   } else {
     DocLength = static_cast<std::int32_t>(got);
-    TakeLoadedFile(path);
+    TakeLoadedFile(path, identity);
   }
   if (!AllocateHighlightMarks(DocLength)) {
     emit ReadFinished(static_cast<int>(BufferError::MarksFailed));
@@ -414,6 +420,8 @@ BufferError DocumentBuffer::Paste(std::string_view clipboard, bool append, std::
   DocDisplayName = kPasteName;
   DocExt.clear();
   DocPath = PastePath(workDir);
+  loadedFile_.reset();  // the paste path is not a file the data came from
+  pasted_ = true;
   emit Loaded();
   return BufferError::None;
 }

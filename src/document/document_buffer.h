@@ -13,6 +13,7 @@
 #include "document/byte_block.h"
 #include "document/edit_history.h"
 #include "document/startup_state.h"
+#include "platform/read_only_file.h"
 
 class QTimer;
 
@@ -92,8 +93,15 @@ class DocumentBuffer : public QObject {
   [[nodiscard]] bool CanRedo() const { return history_.CanRedo(); }
   // The data differs from the file as loaded or last saved by the overwrite-save.
   [[nodiscard]] bool Modified() const { return history_.Modified(); }
-  // The overwrite-save wrote the data to DocPath.
-  void MarkSaved();
+  // The overwrite-save wrote the data to DocPath; `written` is the file that holds it now
+  // (a new one when the save replaced the old), which a later overwrite-save must find there.
+  void MarkSaved(const std::optional<platform::FileIdentity>& written = std::nullopt);
+  // The file the data was read from, the one the overwrite-save may write over: none when
+  // nothing was read (a missing, unreadable, refused or non-regular file, or no load).
+  [[nodiscard]] const std::optional<platform::FileIdentity>& LoadedFile() const { return loadedFile_; }
+  // There is data to save, and a file the overwrite-save may write: data read from
+  // DocPath, or pasted data (saved at its own path). A file that could not be read left none.
+  [[nodiscard]] bool HasDataToSave() const { return !DocPath.empty() && (loadedFile_ || pasted_); }
 
   [[nodiscard]] std::int64_t DocCapacity() const {
     return static_cast<std::int64_t>(DocData.size());
@@ -185,8 +193,9 @@ class DocumentBuffer : public QObject {
   }
   void NameAfterPath(const std::string& path);
   // The bytes of `path` are in DocData[0, DocLength): a final 0x00 is shown as 0x1A, the
-  // document is named after the path and has no history.
-  void TakeLoadedFile(const std::string& path);
+  // document is named after the path and has no history. `read` is the file they were read
+  // from, none when nothing could be read.
+  void TakeLoadedFile(const std::string& path, const std::optional<platform::FileIdentity>& read);
   // Writes one side of a step and tells the views.
   void Apply(const EditStep& step, bool undo);
   // New content: no edits to undo, modified only when `modified`.
@@ -198,6 +207,8 @@ class DocumentBuffer : public QObject {
   void EndReading(bool cancelled);
 
   EditHistory history_;
+  std::optional<platform::FileIdentity> loadedFile_;
+  bool pasted_ = false;
   std::unique_ptr<ReadJob> job_;
   QTimer* readTimer_ = nullptr;
   int holds_ = 0;

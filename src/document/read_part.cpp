@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 
 #include "document/document_buffer.h"
 
@@ -11,13 +9,14 @@ bool DocumentBuffer::ReadPart(std::int64_t offset, std::int64_t count) {
   const std::int64_t end = std::min<std::int64_t>(offset + count, DocLength);
   if (begin >= end) return true;
   if (Reading()) return false;  // the block is the reader's
-  std::ifstream in(std::filesystem::path(std::u8string(DocFullPath.begin(), DocFullPath.end())), std::ios::binary);
-  if (!in || !in.seekg(static_cast<std::streamoff>(begin))) return false;
-  in.read(reinterpret_cast<char*>(DocData.data() + begin), static_cast<std::streamsize>(end - begin));
+  // Only the file loaded: a name that now leads to another file gives nothing.
+  const platform::ReadOnlyFile file(DocFullPath);
+  if (!file.IsOpen() || !loadedFile_ || file.Identity() != *loadedFile_) return false;
+  const std::int64_t got = file.ReadAt(begin, DocData.data() + begin, end - begin);
   // The final 0x00 is shown as 0x1A, as after a whole load.
-  if (ShownNulAt >= begin && ShownNulAt < begin + in.gcount() && !ShownNulWritten)
+  if (ShownNulAt >= begin && ShownNulAt < begin + got && !ShownNulWritten)
     DocData[static_cast<std::size_t>(ShownNulAt)] = 0x1A;
-  return !in.bad();
+  return got >= 0;
 }
 
 }  // namespace tyld::document
