@@ -136,12 +136,10 @@ bool Application::CreateMainFrame() {
         return usable;
       },
       fallback.toStdString());
-  if (!settings::ReadSettings(shared_.paths.SettingsPath, shared_.record, shared_.live) &&
-      !settings::InitialiseSettings(shared_.paths.SettingsPath, shared_.record, shared_.live)) {
-    platform::MessageBox(frame_.get(),
-                         Q(settings::kInitFailedText) + '\n' + Q(shared_.paths.SettingsPath) + '\n' +
-                             Q(settings::kInitFailedGoesOnText),
-                         Q(settings::kInitFailedCaption), platform::Buttons::Ok, platform::Icon::Warning);
+  const settings::FileAccess access = settings::StartWithSettings(shared_.paths, shared_.record, shared_.live);
+  if (access != settings::FileAccess::Done) {
+    const settings::FileAccessMessage m = settings::MessageFor(access, false, shared_.paths.SettingsPath);
+    platform::MessageBox(frame_.get(), Q(m.text), Q(m.caption), platform::Buttons::Ok, platform::Icon::Warning);
   }
   shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(settings::SideOptionsPath(shared_.paths.SettingsPath));
   const settings::UnprintMargins& u = shared_.live.unprint;

@@ -110,6 +110,13 @@ QIcon CommandIcon(Command id, const QStyle* style) {
   }
 }
 
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (const int size : {16, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/jp.tyld.Tyld-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
 std::span<const CommandSpec> Commands() { return kCommands; }
 
 std::optional<pages::ScreenAction> ScreenActionOf(Command id) {

@@ -37,6 +37,8 @@ std::span<const CommandSpec> Commands();
 std::optional<pages::ScreenAction> ScreenActionOf(Command id);
 // The tool-bar icon of a command: the desktop theme's, else a built-in one.
 QIcon CommandIcon(Command id, const QStyle* style);
+// Tyld's own icon, in every size the package installs.
+QIcon ProgramIcon();
 
 // The open dialogs' filter lists ("desc|pattern") and their Qt form, first filter first.
 QStringList FilterList(bool printFile, int programType);

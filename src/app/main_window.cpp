@@ -12,15 +12,16 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 
 #include "app/screen_frame.h"
 #include "document/document_buffer.h"
 #include "app/guide_dialogs.h"
+#include "app/printer_setup_dialog.h"
 #include "document/startup_state.h"
 #include "app/window_metrics.h"
 #include "pages/page_dialogs.h"
@@ -90,6 +91,7 @@ QString MakeTitle(const pages::Workspace& workspace) {
 
 MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace) {
   setAttribute(Qt::WA_DeleteOnClose, false);
+  setWindowIcon(ProgramIcon());
   mdi_ = new QMdiArea(this);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi_);
@@ -99,6 +101,13 @@ MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace
   auto* bar = statusBar();
   bar->showMessage(QStringLiteral("レディ"));
   for (const char* pane : {"ｶﾅ", "CAP", "NUM", "SCRL"}) bar->addPermanentWidget(new QLabel(Q(pane), bar));
+  // One action for the life of the window: the menus are built anew at every pane change.
+  // It follows whether the bar is meant to show, which holds before the window is shown too.
+  statusBarAction_ = new QAction(QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"), this);
+  statusBarAction_->setCheckable(true);
+  statusBarAction_->setChecked(!bar->isHidden());
+  connect(statusBarAction_, &QAction::toggled, bar, &QWidget::setVisible);
+  mdi_->viewport()->installEventFilter(this);
   BuildMenus();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     BuildMenus();
@@ -251,10 +260,7 @@ void MainWindow::BuildMenus() {
   QAction* tb = toolBar_->toggleViewAction();
   tb->setText(QStringLiteral("ﾂｰﾙ ﾊﾞｰ(&T)"));
   view->addAction(tb);
-  QAction* sb = view->addAction(QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"));
-  sb->setCheckable(true);
-  sb->setChecked(statusBar()->isVisible());
-  connect(sb, &QAction::toggled, statusBar(), &QWidget::setVisible);
+  view->addAction(statusBarAction_);
   for (QMenu* m : bar->findChildren<QMenu*>())
     connect(m, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandUi, Qt::UniqueConnection);
 }
@@ -282,6 +288,8 @@ void MainWindow::CreateScreens(const ScreenFactory& binary, const ScreenFactory&
     if (auto* paged = qobject_cast<pages::PagedView*>(&view->Widget()))
       connect(paged, &pages::PagedView::PrinterSetupRequested, this, &MainWindow::PrinterSetup);
     mdi_->addSubWindow(frame);
+    frame->setWindowIcon(windowIcon());
+    frame->installEventFilter(this);
     frame->show();
   };
   make(binary, binaryFrame_, binaryView_);
@@ -297,8 +305,15 @@ void MainWindow::ArrangeScreens() {
   Metrics().BarAreaHeight = height() - (mdi_->geometry().bottom() + 1);
   const QRect area = mdi_->viewport()->rect();
   if (area.width() < 2 || area.height() < 2) return;  // not laid out yet
-  if (asciiFrame_) asciiFrame_->setGeometry(ScreenFrameRect(true, area));
-  if (binaryFrame_) binaryFrame_->setGeometry(ScreenFrameRect(false, area));
+  arranging_ = true;
+  for (ScreenFrame* frame : {asciiFrame_.data(), binaryFrame_.data()}) {
+    if (frame == nullptr) continue;
+    constexpr Qt::WindowStates kOutOfPlace = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    if ((frame->windowState() & kOutOfPlace) != 0 || frame->isShaded()) frame->showNormal();
+    if (frame->isHidden()) frame->show();
+    frame->setGeometry(ScreenFrameRect(frame == asciiFrame_, area));
+  }
+  arranging_ = false;
   for (pages::ScreenCommands* screen : {Screen(ScreenKind::Ascii), Screen(ScreenKind::Binary)})
     if (screen != nullptr) screen->Repaint();
 }
@@ -551,41 +566,60 @@ void MainWindow::PrinterSetup(ScreenKind screen) {
   platform::PrinterSelection& sel = workspace_.printers;
   settings::LiveSettings& live = workspace_.live;
   settings::Orientation& orientation = screen == ScreenKind::Ascii ? live.AscOrientation : live.BinOrientation;
-  if (QPrinter* printer = sel.Printer()) {
-    sel.SetOrientation(static_cast<int>(orientation));
-    bool ok = false;
-    if (printerDialog_) {
-      ok = printerDialog_(*printer);
-    } else {
-      QPrintDialog dialog(printer, this);
-      dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
-      dialog.setOptions(QAbstractPrintDialog::PrintToFile);
-      ok = dialog.exec() == QDialog::Accepted;
-    }
-    if (ok) {
-      sel.FollowDialogChoice();
-      orientation = settings::OrientationFromCode(sel.Orientation());
-      UpdateTitle();
-    }
+  if (sel.Printer() == nullptr) return;
+  PrinterSetupValues values{sel.IsPdf() ? QString() : sel.Name(), sel.Paper(), orientation};
+  bool ok = false;
+  if (printerDialog_) {
+    ok = printerDialog_(values);
+  } else {
+    PrinterSetupDialog dialog(screen == ScreenKind::Ascii ? QStringLiteral("アスキー画面") : QStringLiteral("バイナリ画面"),
+                              values, platform::SystemPrinterNames(), &platform::PaperSizesOf, this);
+    ok = dialog.exec() == QDialog::Accepted;
+    values = dialog.Values();
   }
-  if (pages::ScreenCommands* view = Screen(screen)) view->Rebuild();
+  if (!ok) return;
+  const bool sharedChange = values.printer != (sel.IsPdf() ? QString() : sel.Name()) ||
+                            (values.paper.isValid() && !values.paper.isEquivalentTo(sel.Paper()));
+  const settings::UnprintMargins& u = live.unprint;
+  if (!sel.Choose(values.printer, values.paper, {u.top, u.bottom, u.left, u.right})) {
+    platform::MessageBox(this, QStringLiteral("プリンタ %1 が使えません。").arg(values.printer),
+                         QStringLiteral("プリンタの設定"), Buttons::Ok, Icon::Warning);
+    return;
+  }
+  orientation = values.orientation;
+  UpdateTitle();
+  // Another printer or paper lays out both screens anew; the orientation only this one.
+  const ScreenKind other = screen == ScreenKind::Ascii ? ScreenKind::Binary : ScreenKind::Ascii;
+  for (pages::ScreenCommands* view : {Screen(screen), sharedChange ? Screen(other) : nullptr})
+    if (view != nullptr) view->Rebuild();
 }
 
-void MainWindow::PlaceMainWindow() {
-  WindowMetrics& m = Metrics();
-  const settings::SettingsRecord& r = workspace_.record;
-  // 64-bit: the stored placement is used as read, so any value must compare safely.
-  const long long left = r.WinLeft, top = r.WinTop, width = r.WinWidth, height = r.WinHeight;
-  const bool saved = r.WinScreenWidth != 0 && left >= 0 && left <= m.ScreenWidth - width && top >= 0 &&
-                     top <= m.ScreenHeight - height && 10LL * m.UiCharWidth < width && width < m.ScreenWidth &&
-                     10LL * m.UiCharHeight < height && height < m.ScreenHeight;
-  if (saved) {
-    resize(r.WinWidth, r.WinHeight);
-    move(r.WinLeft, r.WinTop);
-  } else {
-    resize(m.ScreenWidth * 80 / 100, m.ScreenHeight);
-    move(8 * m.UiCharWidth, 0);
-  }
+void MainWindow::PlaceMainWindow() { PlaceFrame(MainWindowFrameRect(workspace_.record, Metrics())); }
+
+void MainWindow::PlaceFrame(const QRect& frame) {
+  placedFrame_ = frame;
+  // A top-level move places the frame's corner; the size is the inside's, so the frame
+  // is taken off it (nothing yet when the window manager has not framed the window).
+  move(frame.topLeft());
+  resize(frame.size().shrunkBy(FrameMargins()));
+}
+
+QMargins MainWindow::FrameMargins() const {
+  const QRect outer = frameGeometry();
+  const QRect inner = geometry();
+  return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+          outer.bottom() - inner.bottom()};
+}
+
+void MainWindow::KeepPlacedFrame() {
+  if (!placedFrame_ || !isVisible()) return;
+  const QMargins margins = FrameMargins();
+  // A window manager tells the frame only once it has framed the shown window: then the
+  // inside is sized again so the outer rectangle is the one placed, as it was stored.
+  if (margins.isNull()) return;
+  const QRect frame = *placedFrame_;
+  placedFrame_.reset();
+  if (frameGeometry().size() != frame.size()) resize(frame.size().shrunkBy(margins));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -604,7 +638,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     r.WinScreenWidth = Metrics().ScreenWidth;
     r.WinScreenHeight = Metrics().ScreenHeight;
   }
-  settings::WriteSettings(workspace_.paths.SettingsPath, workspace_.record, workspace_.live);
+  if (!workspace_.paths.SettingsPath.empty()) {
+    const settings::FileAccess access = settings::CloseWithSettings(workspace_.paths, workspace_.record, workspace_.live);
+    if (access != settings::FileAccess::Done) {
+      const settings::FileAccessMessage m = settings::MessageFor(access, true, workspace_.paths.SettingsPath);
+      platform::MessageBox(this, Q(m.text), Q(m.caption), Buttons::Ok, Icon::Warning);
+    }
+  }
   for (ScreenFrame* f : {asciiFrame_.data(), binaryFrame_.data()})
     if (f != nullptr) f->setProperty("closingApp", true);
   event->accept();
@@ -612,12 +652,33 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  KeepPlacedFrame();
+  // A window manager without frames never tells margins: the placement stands as made.
+  if (placedFrame_) QTimer::singleShot(3000, this, [this] { placedFrame_.reset(); });
   ArrangeScreens();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  KeepPlacedFrame();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
-  ArrangeScreens();
+  KeepPlacedFrame();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  // The panes fill the area whatever changed its size (the window, a bar shown or hidden);
+  // a pane moved, resized, minimised or maximised goes back to its half.
+  const QEvent::Type type = event->type();
+  if (watched == mdi_->viewport() && type == QEvent::Resize) {
+    ArrangeScreens();
+  } else if ((watched == asciiFrame_ || watched == binaryFrame_) && !arranging_ &&
+             (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange)) {
+    QTimer::singleShot(0, this, &MainWindow::ArrangeScreens);
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace tyld::app

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/main_menus.h"
+#include "app/printer_setup_dialog.h"
 #include "app/recent_files.h"
 #include "pages/screen_action.h"
 #include "pages/workspace.h"
@@ -44,7 +45,8 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] bool CanRun(Command id) const;
   // Opens the k-th entry of the recent-file list.
   void OpenRecent(int k);
-  // The printer dialog for a screen, whose orientation it takes and sets.
+  // The printer set-up dialog for a screen: the printer and paper of both screens, the
+  // orientation of this one.
   void PrinterSetup(pages::ScreenKind screen);
 
   void UpdateTitle();
@@ -67,7 +69,8 @@ class MainWindow : public QMainWindow {
   // Test seams: the file-open dialog and the printer setup dialog.
   using OpenDialog = std::function<QString(const QString& caption, const QString& filters,
                                            const QString& initialPath)>;
-  using PrinterDialog = std::function<bool(QPrinter& printer)>;
+  // The printer set-up dialog: takes the values shown, gives back the chosen; false: cancelled.
+  using PrinterDialog = std::function<bool(PrinterSetupValues& values)>;
   void SetOpenDialog(OpenDialog d) { openDialog_ = std::move(d); }
   void SetPrinterDialog(PrinterDialog d) { printerDialog_ = std::move(d); }
 
@@ -83,6 +86,8 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -105,6 +110,10 @@ class MainWindow : public QMainWindow {
   void ShowLoadError(int error);
   void RefreshRecentMenu();
   void ArrangeScreens();
+  // Places the window so its outer rectangle, frame included, is `frame`.
+  void PlaceFrame(const QRect& frame);
+  [[nodiscard]] QMargins FrameMargins() const;
+  void KeepPlacedFrame();
 
   pages::Workspace workspace_;
   QMdiArea* mdi_ = nullptr;
@@ -112,6 +121,10 @@ class MainWindow : public QMainWindow {
   QMap<Command, QAction*> actions_;
   QMenu* recentMenu_ = nullptr;
   QAction* cancelRead_ = nullptr;
+  QAction* statusBarAction_ = nullptr;
+  // The outer rectangle placed at start, until the window manager's frame is known.
+  std::optional<QRect> placedFrame_;
+  bool arranging_ = false;
   QList<QAction*> recentActions_;
   QPointer<ScreenFrame> binaryFrame_;
   QPointer<ScreenFrame> asciiFrame_;

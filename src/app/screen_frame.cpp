@@ -1,19 +1,14 @@
 #include "app/screen_frame.h"
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
 
 namespace tyld::app {
 
 ScreenFrame::ScreenFrame(QWidget* parent) : QMdiSubWindow(parent) {
-  setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowMinMaxButtonsHint);
-  if (QMenu* menu = systemMenu()) {
-    for (QAction* a : menu->actions())
-      if (a->shortcut() == QKeySequence::Close || a->text().contains(QStringLiteral("Close")))
-        a->setEnabled(false);
-  }
+  // A title and nothing to minimise, maximise or close: the two panes always stand side by
+  // side, and the main window puts back any pane moved out of its half.
+  setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setSystemMenu(nullptr);
 }
 
 void ScreenFrame::closeEvent(QCloseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
-// A screen's MDI child frame. Its close item is disabled: a screen cannot be closed alone.
+// A screen's MDI child frame: a title bar without buttons or menu; a screen cannot be
+// minimised, maximised or closed alone.
 #include <QMdiSubWindow>
 
 namespace tyld::app {

@@ -45,7 +45,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     };
     options.RowWidth = (live.ascii.AscCharsPerLine + 1) * std::max(1, metrics.cellWidth);
   }
-  options.DecodeMail = [](std::string_view raw) { return mail::DecodeMail(raw); };
+  options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   Deferred = Step == ModelStep::Defer && !options.TextWidth;
   // A proportional font builds here even while a build runs elsewhere: that one is stale.
   if (Step == ModelStep::Defer && !Deferred) ++DeferCount;

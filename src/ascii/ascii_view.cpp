@@ -177,7 +177,7 @@ bool AsciiView::ExecPageFormatDialog() {
   ConnectReadjust(dialog);
   if (dialog.exec() != QDialog::Accepted) return false;
   // The switch lives outside the settings record; OK keeps it for the next start.
-  if (const std::string& path = Shared().paths.SettingsPath; !path.empty())
+  if (const std::string& path = Shared().paths.SettingsPath; !path.empty() && Shared().paths.WriteAtClose)
     settings::WriteLineBreakRules(settings::SideOptionsPath(path), live.AscLineBreakRules);
   return true;
 }

@@ -260,7 +260,8 @@ bool Convert(const DisplayChoice& choice, std::span<const std::uint8_t> doc, con
     case DisplayChoice::Kind::AsIs: return false;
     case DisplayChoice::Kind::Utf8: converted = Utf8ToDisplay(choice.utf8); return true;
     case DisplayChoice::Kind::Mail:
-      converted = options.DecodeMail(std::string_view(reinterpret_cast<const char*>(doc.data()), doc.size()));
+      converted =
+          options.DecodeMail(std::string_view(reinterpret_cast<const char*>(doc.data()), doc.size()), options.Stop);
       return true;
   }
   return false;
@@ -816,6 +817,7 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
     std::span<const std::uint8_t> display = doc;
     if (Convert(choice, doc, options, converted))
       display = {reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size()};
+    if (builder.Stopped()) return stopped();  // a mail's decoding gave up: what it left is no mail
     if (display.size() > kMaxLcBuf) {
       // Offsets into the text are int32.
       m.failures_.push_back({"バッファの確保に失敗しました", "確認"});

@@ -29,8 +29,9 @@ struct TextRow {
   std::int32_t BlockCount = 0;
 };
 
-// Turns the bytes of a mail file into displayable Shift-JIS text.
-using MailDecoder = std::function<std::string(std::string_view)>;
+// Turns the bytes of a mail file into displayable Shift-JIS text; when `stop` (may be
+// null) turns true meanwhile it gives up soon, its result unused.
+using MailDecoder = std::function<std::string(std::string_view, const std::atomic<bool>* stop)>;
 
 // How a mail file is shown.
 enum class MailView : std::int32_t { NotMail, Raw, Decoded };

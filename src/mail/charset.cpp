@@ -224,27 +224,49 @@ std::string Upper(std::string_view s) {
   return out;
 }
 
+// iconv reads a name without these characters ("(EUC-JP)!" is EUC-JP to it): keys
+// without them give every spelling of one charset one converter.
+bool IsKeyChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.' || c == ':';
+}
+
 }  // namespace
 
-Charset::Charset(std::string_view name) : cd_(kNoIconv) {
+bool Charset::KeyOf(std::string_view name, std::string& key) {
   name = name.substr(0, name.find('*'));
-  if (name.empty()) return;  // undeclared
   const auto* alias = std::find_if(std::begin(kAliases), std::end(kAliases),
                                    [&](const auto& a) { return EqualsNoCase(name, a.first); });
-  key_ = alias != std::end(kAliases) ? std::string(alias->second) : Upper(name);
-  if (key_.empty()) return;  // US-ASCII
-  if (key_ == "SHIFT_JIS") {
+  if (alias != std::end(kAliases)) {
+    key = alias->second;
+    return true;
+  }
+  key = Upper(name);
+  if (name.empty()) return true;
+  if (name.size() > 64 || !std::all_of(name.begin(), name.end(), IsNameChar)) return false;
+  std::erase_if(key, [](char c) { return !IsKeyChar(c); });
+  if (key.empty()) key = "!";  // nothing left: iconv reads such a name as the locale's charset
+  return true;
+}
+
+Charset::Charset() : kind_(Kind::kUnknown), key_("?"), cd_(kNoIconv) {}
+
+Charset::Charset(std::string_view name) : cd_(kNoIconv) { Open(KeyOf(name, key_)); }
+
+void Charset::Open(bool valid) {
+  if (!valid) {
+    kind_ = Kind::kUnknown;
+  } else if (key_.empty()) {
+    kind_ = Kind::kUndeclared;  // none named, or US-ASCII
+  } else if (key_ == "SHIFT_JIS") {
     kind_ = Kind::kShiftJis;
   } else if (key_ == "ISO-2022-JP") {
     kind_ = Kind::kJis;
   } else if (key_ == "UTF-8") {
     kind_ = Kind::kUtf8;
-  } else if (key_.size() <= 64 && std::all_of(key_.begin(), key_.end(), IsNameChar)) {
+  } else {
     cd_ = iconv_open("UTF-8", key_.c_str());
     if (cd_ == kNoIconv && key_ == "EUC-JP-MS") cd_ = iconv_open("UTF-8", "EUC-JP");
     kind_ = cd_ == kNoIconv ? Kind::kUnknown : Kind::kIconv;
-  } else {
-    kind_ = Kind::kUnknown;
   }
 }
 
@@ -309,6 +331,30 @@ std::string Charset::Convert(std::string_view bytes) const {
   out.reserve(bytes.size());
   Append(out, bytes);
   return out;
+}
+
+const Charset& MailCharsets::Get(std::string_view name) {
+  std::string key;
+  if (!Charset::KeyOf(name, key)) return unknown_;
+  if (const auto it = byKey_.find(key); it != byKey_.end()) return it->second;
+  Charset charset;
+  charset.key_ = key;
+  charset.Open(true);
+  if (!charset.Known()) return unknown_;
+  return byKey_.emplace(std::move(key), std::move(charset)).first->second;
+}
+
+void MailCharsets::NoteUnknown(std::string_view name) {
+  if (unknownNames_.size() >= kMaxUnknownNames) return;
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), AsciiLower);
+  if (unknownSeen_.insert(std::move(lower)).second) unknownNames_.emplace_back(name);
+}
+
+void MailCharsets::Clear() {
+  byKey_.clear();
+  unknownNames_.clear();
+  unknownSeen_.clear();
 }
 
 }  // namespace tyld::mail

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace tyld::mail {
 
@@ -41,6 +44,8 @@ class Charset {
  public:
   // An empty name is "no charset named". An RFC 2231 language suffix ("*ja") is ignored.
   explicit Charset(std::string_view name);
+  // An unknown charset.
+  Charset();
   ~Charset();
   Charset(Charset&& other) noexcept;
   Charset& operator=(Charset&& other) noexcept;
@@ -60,11 +65,40 @@ class Charset {
 
  private:
   enum class Kind { kUndeclared, kShiftJis, kJis, kUtf8, kIconv, kUnknown };
+  friend class MailCharsets;
+  // The key a name converts by; false for a name no charset can have (key_ is then its
+  // upper case).
+  static bool KeyOf(std::string_view name, std::string& key);
+  void Open(bool valid);
   void Close();
 
   Kind kind_ = Kind::kUndeclared;
   std::string key_;
   iconv_t cd_;
+};
+
+// The charsets met while decoding one mail: a converter is opened once for the mail
+// however often its charset is named (opening one costs as much as converting kilobytes),
+// and the names that cannot be converted are collected, each once whatever its case.
+class MailCharsets {
+ public:
+  // The charset of that name, as Charset(name) makes it; valid until Clear(). Every
+  // unknown name gives the same unknown charset.
+  const Charset& Get(std::string_view name);
+  // Records a name that cannot be converted, unless its like was recorded before. Only the
+  // first kMaxUnknownNames are kept: the display names a few, so a mail naming thousands
+  // costs no memory for them.
+  void NoteUnknown(std::string_view name);
+  static constexpr std::size_t kMaxUnknownNames = 64;
+  // The names recorded, in the order they were first met.
+  const std::vector<std::string>& UnknownNames() const { return unknownNames_; }
+  void Clear();
+
+ private:
+  std::unordered_map<std::string, Charset> byKey_;  // only charsets that convert: few
+  Charset unknown_;
+  std::vector<std::string> unknownNames_;
+  std::unordered_set<std::string> unknownSeen_;  // lower case
 };
 
 }  // namespace tyld::mail

@@ -1,6 +1,7 @@
 #include "mail/content_field.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "mail/ascii_case.h"
@@ -68,6 +69,8 @@ ContentField ParseContentField(std::string_view f) {
   std::size_t p = NextSemicolon(f, 0);
   field.head = Trim(f.substr(0, p));
   std::vector<std::vector<Section>> sections;
+  // A field may hold any number of parameters: finding each by name must not walk them all.
+  std::unordered_map<std::string, std::size_t> indexOf;
   while (p < f.size()) {
     ++p;  // the ";"
     while (p < f.size() && IsBlank(f[p])) ++p;
@@ -109,18 +112,17 @@ ContentField ParseContentField(std::string_view f) {
     }
     std::string name(base);
     std::transform(name.begin(), name.end(), name.begin(), AsciiLower);
-    auto it = std::find_if(field.params.begin(), field.params.end(), [&](const FieldParam& q) { return q.name == name; });
-    if (it == field.params.end()) {
+    const auto [at, added] = indexOf.try_emplace(name, field.params.size());
+    if (added) {
       FieldParam param;
       param.name = std::move(name);
       param.written = written;
       field.params.push_back(std::move(param));
       sections.emplace_back();
-      it = field.params.end() - 1;
     }
     const bool ext = rawName.ends_with('*');
-    sections[static_cast<std::size_t>(it - field.params.begin())].push_back({number, ext, std::move(value)});
-    it->extended |= extended;
+    sections[at->second].push_back({number, ext, std::move(value)});
+    field.params[at->second].extended |= extended;
   }
   for (std::size_t k = 0; k < field.params.size(); ++k) {
     FieldParam& param = field.params[k];

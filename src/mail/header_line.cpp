@@ -91,11 +91,13 @@ class RawText {
 
 }  // namespace
 
-void AppendDecodedHeaderLine(std::string& out, std::string_view t, std::vector<std::string>* unknown) {
+void AppendDecodedHeaderLine(std::string& out, std::string_view t, MailCharsets* charsets) {
+  std::optional<MailCharsets> own;
+  MailCharsets& known = charsets != nullptr ? *charsets : own.emplace();
   RawText raw(t);
-  std::optional<Charset> charset;  // of the pending words
+  const Charset* charset = nullptr;  // of the pending words
   std::string_view charsetName;
-  std::string pending;             // bytes of adjacent words not yet converted
+  std::string pending;               // bytes of adjacent words not yet converted
   bool havePending = false;
   auto flush = [&] {
     if (havePending) charset->Append(out, pending);
@@ -118,16 +120,13 @@ void AppendDecodedHeaderLine(std::string& out, std::string_view t, std::vector<s
       raw.Append(out, p, q);
     }
     // White space between two words goes; the words join when their charsets do.
-    if (!charset || !EqualsNoCase(word.charset, charsetName)) {
-      Charset next(word.charset);
-      if (havePending && next.Key() == charset->Key()) {
-        charset = std::move(next);  // the same conversion under another name: keep joining
-      } else {
-        flush();
-        charset = std::move(next);
-      }
+    if (charset == nullptr || !EqualsNoCase(word.charset, charsetName)) {
+      const Charset& next = known.Get(word.charset);
+      // The same conversion under another name keeps joining.
+      if (!(havePending && next.Key() == charset->Key())) flush();
+      charset = &next;
       charsetName = word.charset;
-      if (!charset->Known() && unknown) unknown->emplace_back(word.charset.substr(0, word.charset.find('*')));
+      if (!charset->Known()) known.NoteUnknown(word.charset.substr(0, word.charset.find('*')));
     }
     pending += WordBytes(word);
     havePending = true;
@@ -137,10 +136,10 @@ void AppendDecodedHeaderLine(std::string& out, std::string_view t, std::vector<s
   raw.Append(out, p, t.size());
 }
 
-std::string DecodeHeaderLine(std::string_view text, std::vector<std::string>* unknown) {
+std::string DecodeHeaderLine(std::string_view text, MailCharsets* charsets) {
   std::string out;
   out.reserve(text.size());
-  AppendDecodedHeaderLine(out, text, unknown);
+  AppendDecodedHeaderLine(out, text, charsets);
   return out;
 }
 

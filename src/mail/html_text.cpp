@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "mail/ascii_case.h"
 #include "platform/codepage.h"
@@ -113,11 +114,58 @@ std::size_t ReadReference(std::string_view html, std::size_t i, char32_t& value)
   return e + 1 - i;
 }
 
+// Where tags end: at the first ">" outside a quoted attribute value, or nowhere when a
+// quote stays open to the end of the text. Finding that out reads to the end; the
+// positions such a reading passed, each with the quote it was in there, are remembered,
+// as a later reading that comes to one of them in the same state cannot end either. So
+// the tags of a text full of stray quotes cost one reading of it, not one each.
+class TagEnds {
+ public:
+  explicit TagEnds(std::string_view html) : html_(html) {}
+
+  // The ">" ending a tag whose attributes start at `from`, or the text's size.
+  std::size_t Find(std::size_t from) {
+    const std::size_t n = html_.size();
+    char quote = 0;
+    std::size_t end = from;
+    for (; end < n; ++end) {
+      if (!endless_.empty() && (endless_[end] & Bit(quote)) != 0) break;
+      const char c = html_[end];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return end;
+      }
+    }
+    if (endless_.empty()) endless_.assign(n, 0);
+    quote = 0;
+    for (std::size_t p = from; p < end; ++p) {
+      endless_[p] |= Bit(quote);
+      const char c = html_[p];
+      if (quote != 0) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      }
+    }
+    return n;
+  }
+
+ private:
+  static std::uint8_t Bit(char quote) { return quote == 0 ? 1 : quote == '"' ? 2 : 4; }
+
+  std::string_view html_;
+  std::vector<std::uint8_t> endless_;  // per position: the quote states a reading cannot end from
+};
+
 }  // namespace
 
 std::string HtmlToText(std::string_view html) {
   const std::size_t n = html.size();
   Writer w(n);
+  TagEnds tagEnds(html);
   int pre = 0;  // depth of open pre elements
   std::size_t i = 0;
   while (i < n) {
@@ -151,17 +199,7 @@ std::string HtmlToText(std::string_view html) {
       while (nameEnd < n && IsNameChar(html[nameEnd])) ++nameEnd;
       const std::string_view name = html.substr(nameStart, nameEnd - nameStart);
       // The tag runs to the first ">" outside a quoted attribute value.
-      std::size_t end = nameEnd;
-      char quote = 0;
-      for (; end < n; ++end) {
-        if (quote != 0) {
-          if (html[end] == quote) quote = 0;
-        } else if (html[end] == '"' || html[end] == '\'') {
-          quote = html[end];
-        } else if (html[end] == '>') {
-          break;
-        }
-      }
+      std::size_t end = tagEnds.Find(nameEnd);
       if (end == n) end = html.find('>', nameEnd);  // an unclosed quote: the first ">" then
       i = end == std::string_view::npos ? n : end + 1;
       if (!closing && (EqualsNoCase(name, "style") || EqualsNoCase(name, "script"))) {

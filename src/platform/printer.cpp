@@ -64,8 +64,46 @@ void PrinterSelection::SetPdfMargins(const PrintMarginsMm& m) {
     printer_->setPageMargins(QMarginsF(m.left, m.top, m.right, m.bottom), QPageLayout::Millimeter);
 }
 
-void PrinterSelection::FollowDialogChoice() {
-  if (printer_) pdf_ = printer_->outputFormat() == QPrinter::PdfFormat;
+bool PrinterSelection::Choose(const QString& printerName, const QPageSize& paper, const PrintMarginsMm& pdfMargins) {
+  const bool samePrinter = printer_ && (printerName.isEmpty() ? pdf_ : !pdf_ && printer_->printerName() == printerName);
+  if (!samePrinter) {
+    std::unique_ptr<QPrinter> next;
+    if (printerName.isEmpty()) {
+      next = MakePdfPrinter(pdfMargins);
+    } else {
+      const QPrinterInfo info = QPrinterInfo::printerInfo(printerName);
+      if (info.isNull()) return false;
+      next = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+      if (!next->isValid()) return false;
+    }
+    // The orientation is the screens' and is applied per screen: it goes along.
+    if (printer_) next->setPageOrientation(printer_->pageLayout().orientation());
+    printer_ = std::move(next);
+    pdf_ = printerName.isEmpty();
+  }
+  if (paper.isValid()) printer_->setPageSize(paper);
+  return true;
+}
+
+QPageSize PrinterSelection::Paper() const { return printer_ ? printer_->pageLayout().pageSize() : QPageSize(); }
+
+QStringList SystemPrinterNames() {
+  QStringList names = QPrinterInfo::availablePrinterNames();
+  const QString first = QPrinterInfo::defaultPrinterName();
+  if (names.removeAll(first) > 0) names.prepend(first);
+  return names;
+}
+
+QList<QPageSize> PaperSizesOf(const QString& printerName) {
+  if (!printerName.isEmpty()) {
+    const QList<QPageSize> offered = QPrinterInfo::printerInfo(printerName).supportedPageSizes();
+    if (!offered.isEmpty()) return offered;
+  }
+  QList<QPageSize> sizes;
+  for (const QPageSize::PageSizeId id : {QPageSize::A3, QPageSize::A4, QPageSize::A5, QPageSize::JisB4,
+                                         QPageSize::JisB5, QPageSize::Letter, QPageSize::Legal})
+    sizes << QPageSize(id);
+  return sizes;
 }
 
 DeviceMetrics DeviceMetricsOf(const QPrinter& printer) {

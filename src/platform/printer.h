@@ -2,7 +2,10 @@
 // The one printer both screens lay out on and print to: the system's default printer when
 // there is one, else the built-in PDF printer (A4, 600 dpi). The orientation is applied
 // per screen just before laying out or printing.
+#include <QList>
+#include <QPageSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/canvas.h"
@@ -40,16 +43,25 @@ class PrinterSelection {
   // Printable area in device pixels and the resolution, for the page layouts.
   [[nodiscard]] DeviceMetrics Device() const;
 
+  // The system printer of that name, or with an empty name the built-in PDF printer with the
+  // given margins, on paper of that size; the current printer only changes its paper when it
+  // is the one asked for. False (nothing changed) when the printer cannot be made.
+  bool Choose(const QString& printerName, const QPageSize& paper, const PrintMarginsMm& pdfMargins);
+  [[nodiscard]] QPageSize Paper() const;
+
   // Replace the printer by one the setup dialog configured.
   void Adopt(std::unique_ptr<QPrinter> printer, bool pdf);
-  // After the setup dialog changed the printer in place: a file printer counts as the
-  // PDF printer (the output file is asked for), a named printer as a real one.
-  void FollowDialogChoice();
 
  private:
   std::unique_ptr<QPrinter> printer_;
   bool pdf_ = false;
 };
+
+// The system's printers by name, the default first.
+QStringList SystemPrinterNames();
+// The paper sizes a printer offers (empty name: the built-in PDF printer), the most used
+// Japanese and international sizes when the printer does not say.
+QList<QPageSize> PaperSizesOf(const QString& printerName);
 
 // The metrics of any QPrinter (printable area in pixels at its resolution).
 DeviceMetrics DeviceMetricsOf(const QPrinter& printer);

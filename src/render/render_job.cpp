@@ -60,7 +60,7 @@ std::string DecodedText(const ascii::AsciiScreen& screen, const document::Docume
   options.DocExt = doc.DocExt;
   options.EmlMode = screen.EmlMode;
   options.ForceUtf8 = screen.ForceUtf8;
-  options.DecodeMail = [](std::string_view raw) { return mail::DecodeMail(raw); };
+  options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   std::string converted;
   std::int32_t utf8 = 0;
   if (ascii::ConvertForDisplay(doc.Data(), options, converted, utf8)) return platform::codepage::ToUtf8(converted);
@@ -244,9 +244,10 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
     asciiScreen.NewDocument();
     asciiScreen.ForceUtf8 = o.utf8 ? 1 : 0;
   }
+  // The decoded text needs no rows: a mail is decoded once, for it.
+  if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);
   int current = 0;
   for (const pages::ScreenMessage& m : screen.Rebuild(printer, current)) err << "tyld-render: " << m.text << "\n";
-  if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);
   if (const std::string refusal = screen.Refusal(); !refusal.empty()) {
     err << "tyld-render: " << refusal << "\n";
     return kNothingToPrint;

@@ -19,20 +19,32 @@ namespace tyld::settings {
 
 ExclusiveFile::~ExclusiveFile() { Close(); }
 
+#ifndef _WIN32
+namespace {
+// A regular file with one name: a second name (a hard link) may be another user's file
+// that a write of the defaults would cut.
+bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink == 1; }
+}  // namespace
+#endif
+
 #ifdef _WIN32
 
-bool ExclusiveFile::Open(const std::string& utf8Path) {
+ExclusiveFile::OpenResult ExclusiveFile::Open(const std::string& utf8Path) {
   Close();
   const int wlen = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
-  if (wlen <= 0) return false;
+  if (wlen <= 0) return OpenResult::Failed;
   std::wstring wide(static_cast<std::size_t>(wlen), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), wlen);
+  // A reparse point (link, junction) is another file's name: never opened through it.
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
+    return OpenResult::NotRegularFile;
   int fd = -1;
-  if (_wsopen_s(&fd, wide.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW,
-                _S_IREAD | _S_IWRITE) != 0)
-    return false;
+  if (_wsopen_s(&fd, wide.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0)
+    return GetLastError() == ERROR_SHARING_VIOLATION ? OpenResult::Busy : OpenResult::Failed;
   fd_ = fd;
-  return true;
+  return OpenResult::Opened;
 }
 
 std::int64_t ExclusiveFile::Size() const {
@@ -62,18 +74,27 @@ void ExclusiveFile::Close() {
 
 #else
 
-bool ExclusiveFile::Open(const std::string& utf8Path) {
+ExclusiveFile::OpenResult ExclusiveFile::Open(const std::string& utf8Path) {
   Close();
-  const int fd = ::open(utf8Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  // Without sharing: a second opener (another instance) finds the file locked.
+  // Judged before opening too, so a device is never opened (opening one may act on it).
   struct stat st;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::lstat(utf8Path.c_str(), &st) == 0 && !IsPlainFile(st)) return OpenResult::NotRegularFile;
+  // O_NOFOLLOW: a link planted under the name is refused, not followed to its target;
+  // O_NONBLOCK: a pipe swapped in meanwhile does not hang the open.
+  const int fd = ::open(utf8Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+  if (fd < 0) return errno == ELOOP || errno == EISDIR || errno == ENXIO ? OpenResult::NotRegularFile : OpenResult::Failed;
+  // What was opened decides, whatever the name pointed to a moment before.
+  OpenResult result = OpenResult::Opened;
+  if (::fstat(fd, &st) != 0) result = OpenResult::Failed;
+  else if (!IsPlainFile(st)) result = OpenResult::NotRegularFile;
+  // Without sharing: a second opener (another instance) finds the file locked.
+  else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) result = errno == EWOULDBLOCK ? OpenResult::Busy : OpenResult::Failed;
+  if (result != OpenResult::Opened) {
     ::close(fd);
-    return false;
+    return result;
   }
   fd_ = fd;
-  return true;
+  return result;
 }
 
 std::int64_t ExclusiveFile::Size() const {

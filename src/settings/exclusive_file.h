@@ -1,6 +1,7 @@
 #pragma once
 // A file opened for reading and writing that no other opener shares while it is open;
-// created empty when missing. Closed by the destructor.
+// created empty when missing. Only a plain file is opened: never through a link, never a
+// device, pipe or folder, never a file with a second name. Closed by the destructor.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,8 +15,13 @@ class ExclusiveFile {
   ExclusiveFile(const ExclusiveFile&) = delete;
   ExclusiveFile& operator=(const ExclusiveFile&) = delete;
 
-  // False when the file cannot be opened or created, or another opener holds it.
-  bool Open(const std::string& utf8Path);
+  enum class OpenResult {
+    Opened,
+    Busy,            // another opener holds it
+    NotRegularFile,  // a link, device, pipe, folder or a file with several names: left alone
+    Failed,          // cannot be opened or created (rights, missing folder)
+  };
+  OpenResult Open(const std::string& utf8Path);
   [[nodiscard]] std::int64_t Size() const;  // -1 on failure
   // Reads up to n bytes from offset 0; the count read.
   std::size_t ReadAtStart(void* buffer, std::size_t n);

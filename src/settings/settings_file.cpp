@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "settings/exclusive_file.h"
 
@@ -138,19 +139,43 @@ void CollectRecord(const LiveSettings& live, SettingsRecord& r) {
   StoreOrientation(r.BinOrientation, live.BinOrientation);
 }
 
-bool ReadSettings(const std::string& path, SettingsRecord& r, LiveSettings& live) {
+namespace {
+
+FileAccess AccessOf(ExclusiveFile::OpenResult r) {
+  switch (r) {
+    case ExclusiveFile::OpenResult::Opened: return FileAccess::Done;
+    case ExclusiveFile::OpenResult::Busy: return FileAccess::Busy;
+    case ExclusiveFile::OpenResult::NotRegularFile: return FileAccess::NotRegularFile;
+    case ExclusiveFile::OpenResult::Failed: break;
+  }
+  return FileAccess::Failed;
+}
+
+// Repeats `use` while the file is busy, for up to `patience`.
+template <class Use>
+FileAccess Patiently(std::chrono::milliseconds patience, Use use) {
+  const auto until = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const FileAccess a = use();
+    if (a != FileAccess::Busy || std::chrono::steady_clock::now() >= until) return a;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+FileAccess ReadSettings(const std::string& path, SettingsRecord& r, LiveSettings& live) {
   ExclusiveFile file;
-  if (!file.Open(path)) return false;
+  if (const FileAccess a = AccessOf(file.Open(path)); a != FileAccess::Done) return a;
   const std::int64_t size = file.Size();
-  if (size < kMinFileSize || size > kMaxFileSize) return false;
+  if (size < kMinFileSize || size > kMaxFileSize) return FileAccess::WrongSize;
   // A 1511-byte file leaves the record's last byte as it was.
   SettingsRecord read = r;
-  if (file.ReadAtStart(&read, kRecordSize) < static_cast<std::size_t>(kMinFileSize))
-    return false;
+  if (file.ReadAtStart(&read, kRecordSize) < static_cast<std::size_t>(kMinFileSize)) return FileAccess::Failed;
   file.Close();
   r = read;
   ApplyRecord(r, live);
-  return true;
+  return FileAccess::Done;
 }
 
 ReadOnlyLoad ReadSettingsReadOnly(const std::string& path, SettingsRecord& r, LiveSettings& live) {
@@ -168,23 +193,62 @@ ReadOnlyLoad ReadSettingsReadOnly(const std::string& path, SettingsRecord& r, Li
   return {ReadOnlyLoad::Result::Read, size};
 }
 
-bool WriteSettings(const std::string& path, SettingsRecord& r, const LiveSettings& live) {
+FileAccess WriteSettings(const std::string& path, SettingsRecord& r, const LiveSettings& live) {
   CollectRecord(live, r);
   ExclusiveFile file;
-  if (!file.Open(path)) return false;
-  file.WriteAtStart(&r, kRecordSize);
-  return true;
+  if (const FileAccess a = AccessOf(file.Open(path)); a != FileAccess::Done) return a;
+  return file.WriteAtStart(&r, kRecordSize) == static_cast<std::size_t>(kRecordSize) ? FileAccess::Done
+                                                                                       : FileAccess::Failed;
 }
 
-bool InitialiseSettings(const std::string& path, SettingsRecord& r, LiveSettings& live) {
+namespace {
+void ResetRecord(SettingsRecord& r, LiveSettings& live) {
   std::memset(static_cast<void*>(&r), 0, sizeof r);
   ResetToDefaults(r, live);
   CollectRecord(live, r);
+}
+}  // namespace
+
+FileAccess InitialiseSettings(const std::string& path, SettingsRecord& r, LiveSettings& live) {
+  ResetRecord(r, live);
   // Written anew at the record's size: a file of a wrong size left as it was would be
   // refused again at the next start, and every setting made meanwhile lost.
   ExclusiveFile file;
-  return file.Open(path) && file.WriteAtStart(&r, kRecordSize) == static_cast<std::size_t>(kRecordSize) &&
-         file.Resize(kRecordSize);
+  if (const FileAccess a = AccessOf(file.Open(path)); a != FileAccess::Done) return a;
+  return file.WriteAtStart(&r, kRecordSize) == static_cast<std::size_t>(kRecordSize) && file.Resize(kRecordSize)
+             ? FileAccess::Done
+             : FileAccess::Failed;
+}
+
+FileAccess StartWithSettings(SettingsPaths& paths, SettingsRecord& r, LiveSettings& live,
+                             std::chrono::milliseconds patience) {
+  FileAccess a = Patiently(patience, [&] { return ReadSettings(paths.SettingsPath, r, live); });
+  // Only a file that was opened and found unusable, or a missing one, is written anew; a
+  // busy one holds another instance's settings, and a link or device is not ours to cut.
+  if (a == FileAccess::WrongSize || a == FileAccess::Failed)
+    a = Patiently(patience, [&] { return InitialiseSettings(paths.SettingsPath, r, live); });
+  paths.WriteAtClose = a == FileAccess::Done;
+  if (a != FileAccess::Done) ResetRecord(r, live);
+  return a;
+}
+
+FileAccess CloseWithSettings(const SettingsPaths& paths, SettingsRecord& r, const LiveSettings& live,
+                             std::chrono::milliseconds patience) {
+  if (!paths.WriteAtClose) return FileAccess::Done;
+  return Patiently(patience, [&] { return WriteSettings(paths.SettingsPath, r, live); });
+}
+
+FileAccessMessage MessageFor(FileAccess access, bool atClose, std::string_view path) {
+  std::string reason;
+  switch (access) {
+    case FileAccess::Done: return {};
+    case FileAccess::Busy: reason = kFileBusyText; break;
+    case FileAccess::NotRegularFile: reason = kNotRegularFileText; break;
+    case FileAccess::WrongSize:
+    case FileAccess::Failed: reason = atClose ? kWriteFailedText : kInitFailedText; break;
+  }
+  return {reason + '\n' + std::string(path) + '\n' + (atClose ? kNotSavedText : kInitFailedGoesOnText),
+          kInitFailedCaption};
 }
 
 void ResetToDefaults(SettingsRecord& r, LiveSettings& live) {

@@ -96,7 +96,7 @@ class Editing : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     state_.paths = {dir_.filePath("YDsettei.bin").toStdString(), dir_.path().toStdString()};
-    ASSERT_TRUE(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live));
+    ASSERT_EQ(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live), settings::FileAccess::Done);
     frame_ = std::make_unique<MainWindow>(state_.workspace);
     frame_->CreateScreens([this](QWidget* p) { return bin_ = new binary::BinaryView(state_.workspace, p); },
                           [this](QWidget* p) { return asc_ = new ascii::AsciiView(state_.workspace, p); });

@@ -10,6 +10,18 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QElapsedTimer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <tuple>
+#include <functional>
+#include <optional>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -29,6 +41,7 @@
 #include "app/window_metrics.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
+#include "settings/exclusive_file.h"
 #include "settings/settings_file.h"
 #include "../support/test_workspace.h"
 
@@ -64,7 +77,7 @@ class MainFrameTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     state_.paths = {dir_.filePath("YDsettei.bin").toStdString(), dir_.path().toStdString()};
-    ASSERT_TRUE(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live));
+    ASSERT_EQ(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live), settings::FileAccess::Done);
     frame_ = std::make_unique<MainWindow>(state_.workspace);
     frame_->CreateScreens(
         [this](QWidget* p) { return bin_ = new FakeScreen(p, state_.document); },
@@ -144,21 +157,108 @@ TEST_F(MainFrameTest, SettingsResetAsksThenRebuildsBothScreens) {
   EXPECT_EQ(bin_->heard, std::vector<Heard>{Heard::Rebuild});
 }
 
-TEST_F(MainFrameTest, PrinterSetupKeepsTheOtherScreensOrientation) {
+// The set-up dialog gives the screen's orientation, the paper and the printer; the other
+// screen keeps its orientation and lays out anew only when the paper or printer changed.
+TEST_F(MainFrameTest, PrinterSetupSetsThisScreensOrientationAndThePaper) {
   platform::ScopedMessageBoxRecorder boxes;
   state_.live.AscOrientation = settings::Orientation::Portrait;
   state_.live.BinOrientation = settings::Orientation::Portrait;
-  frame_->SetPrinterDialog([](QPrinter& p) {
-    p.setPageOrientation(QPageLayout::Landscape);
+  ASSERT_TRUE(state_.printers.IsPdf());
+  auto rebuilds = [](const FakeScreen* screen) { return std::count(screen->heard.begin(), screen->heard.end(), Heard::Rebuild); };
+  PrinterSetupValues shown;
+  frame_->SetPrinterDialog([&](PrinterSetupValues& v) {
+    shown = v;
+    v.orientation = settings::Orientation::Landscape;
     return true;
   });
-  asc_->heard.clear();
   frame_->PrinterSetup(ScreenKind::Binary);
+  EXPECT_TRUE(shown.printer.isEmpty());
+  EXPECT_EQ(shown.paper.id(), QPageSize::A4);
+  EXPECT_EQ(shown.orientation, settings::Orientation::Portrait);
   EXPECT_EQ(state_.live.BinOrientation, settings::Orientation::Landscape);
   EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
-  EXPECT_EQ(bin_->heard.back(), Heard::Rebuild);
-  EXPECT_TRUE(asc_->heard.empty());
-  EXPECT_TRUE(boxes.Calls().empty());
+  EXPECT_EQ(rebuilds(bin_), 1);
+  EXPECT_EQ(rebuilds(asc_), 0);
+
+  frame_->SetPrinterDialog([&](PrinterSetupValues& v) {
+    shown = v;
+    v.paper = QPageSize(QPageSize::JisB5);
+    return true;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(shown.orientation, settings::Orientation::Portrait);
+  EXPECT_EQ(state_.printers.Paper().id(), QPageSize::JisB5);
+  EXPECT_TRUE(state_.printers.IsPdf());
+  EXPECT_EQ(rebuilds(asc_), 1);
+  EXPECT_EQ(rebuilds(bin_), 2);  // the paper is both screens'
+
+  // Cancel changes nothing.
+  bin_->heard.clear();
+  asc_->heard.clear();
+  frame_->SetPrinterDialog([](PrinterSetupValues& v) {
+    v.orientation = settings::Orientation::Landscape;
+    v.paper = QPageSize(QPageSize::A3);
+    return false;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
+  EXPECT_EQ(state_.printers.Paper().id(), QPageSize::JisB5);
+  EXPECT_EQ(rebuilds(asc_) + rebuilds(bin_), 0);
+
+  // A printer that is not there is refused and changes nothing.
+  frame_->SetPrinterDialog([](PrinterSetupValues& v) {
+    v.printer = QStringLiteral("no-such-printer");
+    v.orientation = settings::Orientation::Landscape;
+    return true;
+  });
+  frame_->PrinterSetup(ScreenKind::Ascii);
+  EXPECT_EQ(boxes.Calls().size(), 1u);
+  EXPECT_EQ(state_.live.AscOrientation, settings::Orientation::Portrait);
+  EXPECT_TRUE(state_.printers.IsPdf());
+}
+
+// The dialog itself: the values it was given, the paper list of the chosen printer (keeping
+// the paper when the printer has it), only printer, paper and orientation, Japanese buttons.
+TEST(PrinterSetupDialogTest, ShowsAndGivesBackItsValues) {
+  const QList<QPageSize> office = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
+  const QList<QPageSize> plotter = {QPageSize(QPageSize::A3), QPageSize(QPageSize::A4), QPageSize(QPageSize::JisB4)};
+  auto paperOf = [&](const QString& printer) {
+    return printer == QStringLiteral("Office") ? office : printer == QStringLiteral("Plotter") ? plotter
+                                                                                              : platform::PaperSizesOf({});
+  };
+  PrinterSetupDialog dialog(QStringLiteral("アスキー画面"),
+                            {QStringLiteral("Office"), QPageSize(QPageSize::Letter), settings::Orientation::Landscape},
+                            {QStringLiteral("Office"), QStringLiteral("Plotter")}, paperOf);
+  auto* printer = dialog.findChild<QComboBox*>(QStringLiteral("printer"));
+  auto* paper = dialog.findChild<QComboBox*>(QStringLiteral("paper"));
+  ASSERT_TRUE(printer && paper);
+  EXPECT_EQ(printer->count(), 3);
+  EXPECT_EQ(printer->itemText(0), QString::fromUtf8(kPdfPrinterEntry));
+  EXPECT_EQ(printer->currentText(), QStringLiteral("Office"));
+  EXPECT_EQ(paper->count(), 2);
+  EXPECT_EQ(dialog.Values().paper.id(), QPageSize::Letter);
+  EXPECT_EQ(dialog.Values().orientation, settings::Orientation::Landscape);
+  EXPECT_TRUE(dialog.windowTitle().contains(QStringLiteral("アスキー画面")));
+  if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR"))
+    dialog.grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("printer-setup.png")));
+  QStringList buttons;
+  for (auto* b : dialog.findChildren<QPushButton*>()) buttons << b->text();
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{QStringLiteral("OK"), QStringLiteral("キャンセル")}));
+  // Nothing the program would ignore: no page range, copies or order.
+  EXPECT_TRUE(dialog.findChildren<QSpinBox*>().isEmpty());
+  EXPECT_EQ(dialog.findChildren<QCheckBox*>().size(), 0);
+
+  printer->setCurrentIndex(2);  // the plotter has no Letter: its A4
+  EXPECT_EQ(paper->count(), 3);
+  EXPECT_EQ(dialog.Values().paper.id(), QPageSize::A4);
+  paper->setCurrentIndex(2);
+  dialog.findChild<QRadioButton*>(QStringLiteral("portrait"))->setChecked(true);
+  printer->setCurrentIndex(0);  // the PDF printer keeps JIS B4
+  const PrinterSetupValues v = dialog.Values();
+  EXPECT_TRUE(v.printer.isEmpty());
+  EXPECT_EQ(v.paper.id(), QPageSize::JisB4);
+  EXPECT_EQ(v.orientation, settings::Orientation::Portrait);
 }
 
 TEST_F(MainFrameTest, OpenRemembersThePathAndTheFileKind) {
@@ -218,9 +318,39 @@ TEST_F(MainFrameTest, DefaultWindowSizeWritesZeroSizeAndCloses) {
   EXPECT_FALSE(frame_->isVisible());
   settings::SettingsRecord onDisk{};
   settings::LiveSettings live;
-  ASSERT_TRUE(settings::ReadSettings(state_.paths.SettingsPath, onDisk, live));
+  ASSERT_EQ(settings::ReadSettings(state_.paths.SettingsPath, onDisk, live), settings::FileAccess::Done);
   EXPECT_EQ(onDisk.WinWidth, 0);
   EXPECT_EQ(onDisk.WinHeight, 0);
+}
+
+// The close writes the settings only when the start could use the file, and says so when
+// another instance holds it throughout the wait; either way the file stays byte for byte.
+TEST_F(MainFrameTest, CloseLeavesAnUnusableOrBusySettingsFileAsItWas) {
+  QFile file(dir_.filePath("YDsettei.bin"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray before = file.readAll();
+  file.close();
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy);
+    platform::ScopedMessageBoxRecorder boxes;
+    // Not busy: the start found the file unusable and said the settings are not saved.
+    state_.paths.WriteAtClose = busy;
+    state_.live.ascii.AscTabWidth = 2;
+    settings::ExclusiveFile other;
+    if (busy) {
+      ASSERT_EQ(other.Open(state_.paths.SettingsPath), settings::ExclusiveFile::OpenResult::Opened);
+    }
+    frame_->show();
+    frame_->close();
+    other.Close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
+    ASSERT_EQ(boxes.Calls().size(), busy ? 1u : 0u);
+    if (busy) {
+      EXPECT_TRUE(boxes.Calls()[0].text.contains(QStringLiteral("設定は保存されませんでした。")));
+    }
+  }
 }
 
 // The saved placement is taken only when it fits the screen and is not tiny; stored values
@@ -257,6 +387,161 @@ TEST_F(MainFrameTest, SavedPlacementOnlyWhenItFits) {
     EXPECT_EQ(frame_->size(), c.want) << c.left << "," << c.top << " " << c.width << "x" << c.height;
   }
   m = keep;
+}
+
+// Start, close, start again: the window comes back with the outer rectangle it was closed
+// with (no growth by its frame), and a first start fits the available area, which may
+// begin below a panel.
+TEST_F(MainFrameTest, PlacementSurvivesRestartsAndAFirstWindowFits) {
+  WindowMetrics& m = Metrics();
+  const WindowMetrics keep = m;
+  m.UiCharWidth = 8;
+  m.UiCharHeight = 19;
+  frame_.reset();
+  const struct {
+    const char* name;
+    QPoint origin;  // where the available area starts
+    QSize area;
+    int screen, left, top, width, height;  // the stored placement; screen 0: never saved
+  } cases[] = {
+      {"first start", {0, 0}, {1600, 1000}, 0, 0, 0, 0, 0},
+      {"first start below a panel", {0, 30}, {1600, 970}, 0, 0, 0, 0, 0},
+      {"saved", {0, 0}, {1600, 1000}, 1600, 100, 50, 1200, 800},
+      {"saved below a panel", {0, 30}, {1600, 970}, 1600, 100, 40, 1000, 700},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.ScreenOrigin = c.origin;
+    m.ScreenWidth = c.area.width();
+    m.ScreenHeight = c.area.height();
+    settings::SettingsRecord& r = state_.record;
+    std::tie(r.WinScreenWidth, r.WinLeft, r.WinTop, r.WinWidth, r.WinHeight) =
+        std::tuple(c.screen, c.left, c.top, c.width, c.height);
+    std::optional<QRect> first;
+    for (int start = 0; start < 3; ++start) {
+      MainWindow w(state_.workspace);
+      w.PlaceMainWindow();
+      w.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+      QCoreApplication::processEvents();
+      const QRect shown = w.frameGeometry();
+      EXPECT_TRUE(QRect(c.origin, c.area).contains(shown)) << start;
+      if (c.screen != 0) {
+        EXPECT_EQ(shown, QRect(c.left, c.top, c.width, c.height)) << start;
+      }
+      if (!first) first = shown;
+      EXPECT_EQ(shown, *first) << "start " << start;
+      w.close();
+      EXPECT_EQ(QRect(r.WinLeft, r.WinTop, r.WinWidth, r.WinHeight), shown);
+      if (c.screen == 0) {
+        // The default placement fills the area's height, which a saved one may not: it
+        // stays the default at the next start.
+        EXPECT_EQ(shown.height(), c.area.height());
+      }
+    }
+  }
+  m = keep;
+}
+
+QAction* MenuAction(QMainWindow& w, const QString& text) {
+  for (QMenu* menu : w.menuBar()->findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (a->text() == text) return a;
+  return nullptr;
+}
+
+// The status-bar item is ticked while the bar shows; hiding either bar gives its room to the
+// panes, which keep filling the area side by side.
+TEST_F(MainFrameTest, BarsShownAndHiddenLeaveNoEmptyStrip) {
+  frame_->resize(1000, 700);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  QAction* status = MenuAction(*frame_, QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(status->isChecked());
+  EXPECT_TRUE(frame_->statusBar()->isVisible());
+  auto panesFill = [this] {
+    QCoreApplication::processEvents();
+    const QRect area = frame_->MdiArea()->viewport()->rect();
+    const QList<QMdiSubWindow*> panes = frame_->MdiArea()->subWindowList();
+    ASSERT_EQ(panes.size(), 2);
+    for (QMdiSubWindow* pane : panes) {
+      EXPECT_EQ(pane->geometry().top(), 0);
+      EXPECT_EQ(pane->geometry().bottom(), area.bottom());
+    }
+  };
+  panesFill();
+  const int shownHeight = frame_->MdiArea()->height();
+  status->trigger();
+  EXPECT_FALSE(status->isChecked());
+  EXPECT_FALSE(frame_->statusBar()->isVisible());
+  QCoreApplication::processEvents();
+  EXPECT_GT(frame_->MdiArea()->height(), shownHeight);
+  panesFill();
+  // The menus are built anew when the active pane changes; the item keeps the bar's state.
+  frame_->MdiArea()->activateNextSubWindow();
+  status = MenuAction(*frame_, QStringLiteral("ｽﾃｰﾀｽ ﾊﾞｰ(&S)"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_FALSE(status->isChecked());
+  status->trigger();
+  EXPECT_TRUE(frame_->statusBar()->isVisible());
+  panesFill();
+  MenuAction(*frame_, QStringLiteral("ﾂｰﾙ ﾊﾞｰ(&T)"))->trigger();
+  panesFill();
+}
+
+// Whatever is done to a pane, both stand side by side again: they offer no button or menu
+// to minimise, maximise or close them, and one moved, resized, minimised or maximised by
+// other means goes back to its half.
+TEST_F(MainFrameTest, PanesAlwaysStandSideBySide) {
+  frame_->resize(1000, 700);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const QList<QMdiSubWindow*> panes = frame_->MdiArea()->subWindowList();
+  ASSERT_EQ(panes.size(), 2);
+  auto tiled = [&] {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QRect area = frame_->MdiArea()->viewport()->rect();
+    QMdiSubWindow* left = panes[0]->geometry().left() == 0 ? panes[0] : panes[1];
+    QMdiSubWindow* right = left == panes[0] ? panes[1] : panes[0];
+    constexpr Qt::WindowStates kOutOfPlace = Qt::WindowMinimized | Qt::WindowMaximized;
+    return left->isVisible() && right->isVisible() && (left->windowState() & kOutOfPlace) == 0 &&
+           (right->windowState() & kOutOfPlace) == 0 && !left->isShaded() && !right->isShaded() && left->geometry() == QRect(0, 0, area.width() / 2, area.height()) &&
+           right->geometry() == QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height());
+  };
+  ASSERT_TRUE(tiled());
+  for (QMdiSubWindow* pane : panes) {
+    EXPECT_FALSE(pane->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                        Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    EXPECT_EQ(pane->systemMenu(), nullptr);
+  }
+  const std::pair<const char*, std::function<void(QMdiSubWindow*)>> doings[] = {
+      {"minimised", [](QMdiSubWindow* p) { p->showMinimized(); }},
+      {"maximised", [](QMdiSubWindow* p) { p->showMaximized(); }},
+      {"shaded", [](QMdiSubWindow* p) { p->showShaded(); }},
+      {"moved", [](QMdiSubWindow* p) { p->move(40, 30); }},
+      {"resized", [](QMdiSubWindow* p) { p->resize(100, 80); }},
+      {"closed", [](QMdiSubWindow* p) { p->close(); }},
+      {"tiled by the area", [this](QMdiSubWindow*) { frame_->MdiArea()->tileSubWindows(); }},
+  };
+  for (const auto& [name, doing] : doings) {
+    for (QMdiSubWindow* pane : panes) {
+      doing(pane);
+      EXPECT_TRUE(tiled()) << name;
+    }
+  }
+}
+
+// Tyld's own icon on the main window and on both panes, in the sizes the package installs.
+TEST_F(MainFrameTest, WindowsCarryTheProgramsIcon) {
+  const QIcon own = ProgramIcon();
+  ASSERT_FALSE(own.isNull());
+  EXPECT_EQ(own.availableSizes().size(), 7);
+  const QImage want = own.pixmap(32, 32).toImage();
+  EXPECT_EQ(frame_->windowIcon().pixmap(32, 32).toImage(), want);
+  for (QMdiSubWindow* pane : frame_->MdiArea()->subWindowList())
+    EXPECT_EQ(pane->windowIcon().pixmap(32, 32).toImage(), want);
 }
 
 TEST_F(MainFrameTest, ClosingAndDestroyingAShownFrameIsClean) {

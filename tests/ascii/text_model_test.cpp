@@ -368,7 +368,7 @@ TEST(TextModel, DisplayDataChoice) {
     o.DocExt = c.ext;
     o.ForceUtf8 = c.force;
     o.EmlMode = c.eml;
-    o.DecodeMail = [](std::string_view) { return std::string("decoded"); };
+    o.DecodeMail = [](std::string_view, const std::atomic<bool>*) { return std::string("decoded"); };
     ASSERT_TRUE(BuildTextModel(m, Bytes(c.input), o));
     ASSERT_EQ(m.RowCount(), 1);
     EXPECT_EQ(Rows(m)[0], c.row);
@@ -552,7 +552,7 @@ TEST(TextModel, StartRowsAreTheFirstRowsOfTheWholeBuild) {
 // No start is built where the whole build alone can tell what to show.
 TEST(TextModel, NoStartRowsWhereOnlyTheWholeDocumentTells) {
   TextModelOptions o;
-  o.DecodeMail = [](std::string_view) { return std::string("decoded"); };
+  o.DecodeMail = [](std::string_view, const std::atomic<bool>*) { return std::string("decoded"); };
   const std::string lines = std::string(100, 'a') + "\n" + std::string(100, 'b') + "\n";
   const struct {
     const char* name;
@@ -655,6 +655,21 @@ TEST(TextModel, AStoppedBuildEndsEmptyWithoutFailures) {
     EXPECT_FALSE(BuildTextModelStart(m, Bytes(c.doc), start, 1024));
     EXPECT_EQ(m.RowCount(), 0);
   }
+
+  // A mail's decoding is handed the flag; what a decoding that gave up returns is not shown.
+  std::atomic<bool> stop{false};
+  TextModelOptions o;
+  o.Stop = &stop;
+  o.EmlMode = MailView::Decoded;
+  o.DecodeMail = [&stop](std::string_view, const std::atomic<bool>* flag) {
+    EXPECT_EQ(flag, &stop);
+    stop.store(true);
+    return std::string("the start of it\r\n");
+  };
+  TextModel m;
+  EXPECT_FALSE(BuildTextModel(m, Bytes(lines), o));
+  EXPECT_EQ(m.RowCount(), 0);
+  EXPECT_TRUE(m.Failures().empty());
 }
 
 TEST(TextModel, NastyInputsKeepTheTablesConsistent) {

@@ -108,6 +108,23 @@ TEST(Charset, UnknownNamesKeepTheBytes) {
   EXPECT_EQ(moved.Convert("\xc6\xfc"), Sjis("日"));
 }
 
+// A mail names its charsets over and over, in any spelling: each converter is opened once.
+TEST(MailCharsets, OneConverterPerCharsetConvertingAsItsOwnWould) {
+  MailCharsets charsets;
+  const Charset& latin = charsets.Get("iso-8859-1");
+  for (const char* spelling : {"ISO-8859-1", "(iso-8859-1)!", "iso-8859-1*en"})
+    EXPECT_EQ(&charsets.Get(spelling), &latin) << spelling;
+  EXPECT_EQ(&charsets.Get("x-unknown"), &charsets.Get("UTF-8//TRANSLIT"));
+  for (const char* name :
+       {"", "us-ascii", "iso-8859-1", "euc#jp", "euc-jp", "utf8", "x-sjis", "iso-2022-jp", "x-unknown"}) {
+    const std::string bytes = "a\xC6\xFC\xE9\x1b$BF|\x1b(B\x93\xfa";
+    EXPECT_EQ(charsets.Get(name).Convert(bytes), Charset(name).Convert(bytes)) << name;
+    EXPECT_EQ(charsets.Get(name).Known(), Charset(name).Known()) << name;
+  }
+  for (const char* name : {"x-one", "X-ONE", "x-two"}) charsets.NoteUnknown(name);
+  EXPECT_EQ(charsets.UnknownNames(), (std::vector<std::string>{"x-one", "x-two"}));
+}
+
 TEST(IsUtf8, AcceptsOnlyWellFormedText) {
   for (const char* ok : {"", "abc", "日本", "\xC2\x80", "\xF4\x8F\xBF\xBF", "\xEF\xBB\xBF"})
     EXPECT_TRUE(IsUtf8(ok)) << ok;

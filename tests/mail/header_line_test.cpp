@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mail/charset.h"
 #include "test_text.h"
 
 namespace tyld::mail {
@@ -50,12 +51,11 @@ TEST(DecodeHeaderLine, EncodedWords) {
 }
 
 TEST(DecodeHeaderLine, UnknownCharsetKeepsTheBytesAndIsNamed) {
-  std::vector<std::string> unknown;
-  EXPECT_EQ(DecodeHeaderLine("a =?x-unknown?B?k/o=?= =?UTF-8?B?5pel?=", &unknown), "a \x93\xfa" + Sjis("日"));
-  EXPECT_EQ(unknown, std::vector<std::string>{"x-unknown"});
-  unknown.clear();
-  DecodeHeaderLine("=?UTF-8//IGNORE?B?5pel?=", &unknown);  // never an iconv option
-  EXPECT_EQ(unknown, std::vector<std::string>{"UTF-8//IGNORE"});
+  MailCharsets charsets;
+  EXPECT_EQ(DecodeHeaderLine("a =?x-unknown?B?k/o=?= =?UTF-8?B?5pel?= =?X-Unknown?B?k/o=?=", &charsets),
+            "a \x93\xfa" + Sjis("日") + "\x93\xfa");
+  DecodeHeaderLine("=?UTF-8//IGNORE?B?5pel?=", &charsets);  // never an iconv option
+  EXPECT_EQ(charsets.UnknownNames(), (std::vector<std::string>{"x-unknown", "UTF-8//IGNORE"}));
 }
 
 TEST(DecodeHeaderLine, RawUtf8OnlyWhereTheWholeLineIsUtf8) {

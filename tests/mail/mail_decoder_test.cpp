@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 #include <vector>
 
+#include "mail/charset.h"
 #include "mail/transfer_decoding.h"
 #include "test_text.h"
 
@@ -19,7 +22,7 @@ std::string Mail(const std::vector<std::string>& lines, const char* eol = "\r\n"
   return out;
 }
 
-TEST(MailDecoder, WorkedExampleLineByLine) {
+TEST(MailDecoder, WorkedExamplePartByPart) {
   const std::vector<std::string> in = {
       "Subject: =?UTF-8?B?5pel5pys?=",                     // 0
       "Content-Type: multipart/mixed; boundary=\"XYZ\"",    // 1
@@ -38,29 +41,28 @@ TEST(MailDecoder, WorkedExampleLineByLine) {
       "--XYZ--",                                            // 14
   };
   MailDecoder decoder;
-  decoder.Decode(Mail(in));
+  ASSERT_TRUE(decoder.Decode(Mail(in)));
 
-  struct Row { int kind, charset, encoding, mark; };
+  std::vector<std::size_t> offset = {0};  // of each line
+  for (const std::string& line : in) offset.push_back(offset.back() + line.size() + 2);
+  struct Row { std::size_t first, end; int kind, encoding, parent; const char* charset; };
   const Row expected[] = {
-      {2, 0, 0, 0}, {2, 0, 0, 0}, {0, 0, 0, 0},                  // mail header, its end
-      {0, 0, 0, 1},                                              // boundary
-      {1, 8, 2, 0}, {1, 8, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},  // UTF-8 base64 text
-      {0, 0, 0, 1},
-      {3, 0, 2, 0}, {3, 0, 2, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},    // image
-      {0, 0, 0, -1},
+      {0, 2, kPartMultipart, kEncodingNone, -1, ""},
+      {4, 6, kPartText, kEncodingBase64, 0, "UTF-8"},
+      {10, 12, kPartImage, kEncodingBase64, 0, ""},
   };
-  const auto& lines = decoder.Lines();
-  ASSERT_EQ(lines.size(), std::size(expected));
-  std::size_t offset = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  const auto& parts = decoder.Parts();
+  ASSERT_EQ(parts.size(), std::size(expected));
+  for (std::size_t i = 0; i < parts.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(lines[i].LineStart, offset);
-    EXPECT_EQ(lines[i].LineLength, in[i].size());
-    EXPECT_EQ(lines[i].PartKind, expected[i].kind);
-    EXPECT_EQ(lines[i].PartCharset, expected[i].charset);
-    EXPECT_EQ(lines[i].TransferEncoding, expected[i].encoding);
-    EXPECT_EQ(lines[i].BoundaryMark, expected[i].mark);
-    offset += in[i].size() + 2;
+    EXPECT_EQ(parts[i].First, offset[expected[i].first]);
+    EXPECT_EQ(parts[i].End, offset[expected[i].end]);
+    EXPECT_TRUE(parts[i].HasBody);
+    EXPECT_EQ(parts[i].Kind, expected[i].kind);
+    EXPECT_EQ(parts[i].Encoding, expected[i].encoding);
+    EXPECT_EQ(parts[i].Parent, expected[i].parent);
+    EXPECT_EQ(parts[i].Charset < 0 ? "" : decoder.CharsetNames()[static_cast<std::size_t>(parts[i].Charset)],
+              expected[i].charset);
   }
   EXPECT_EQ(decoder.Boundaries(), std::vector<std::string>{"XYZ"});
 
@@ -234,11 +236,95 @@ TEST(MailDecoder, ManyNestedAndLongBoundaries) {
   MailDecoder decoder;
   decoder.Decode(Mail(in));
   EXPECT_EQ(decoder.Boundaries(), names);
-  const auto& lines = decoder.Lines();
-  EXPECT_EQ(lines[in.size() - 1].BoundaryMark, -1);
-  EXPECT_EQ(lines[in.size() - 7].BoundaryMark, -7);
-  EXPECT_EQ(lines[28].BoundaryMark, 7);
+  // Each header after an opening line is a part of the multipart before it.
+  const auto& parts = decoder.Parts();
+  ASSERT_EQ(parts.size(), 8u);
+  for (std::size_t i = 0; i < parts.size(); ++i) EXPECT_EQ(parts[i].Parent, static_cast<int>(i) - 1) << i;
+  EXPECT_EQ(parts[7].Kind, kPartText);
   EXPECT_NE(decoder.Output().find("\r\n\r\n" + Sjis("日") + "\r\n--" + names[6] + "--"), std::string::npos);
+}
+
+// Counts that once made decoding slow (items looked up one by one, a converter opened per
+// word, a quoted tag read to the end per tag) decode as a few of them do.
+TEST(MailDecoder, ThousandsOfParametersWordsAndCharsetsDecodeAsAFewDo) {
+  constexpr int kCount = 20'000;
+  const std::string nichi = Sjis("日");
+  std::string params, paramsShown, extended, extendedShown;
+  for (int i = 0; i < kCount; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    params += "; " + name + "=v";
+    extended += "; " + name + "*=utf-8''%E6%97%A5";
+    extendedShown += "; " + name + "=\"" + nichi + "\"";
+  }
+  // "日" in six charsets, each through its own converter.
+  const char* words[] = {"=?euc-jp?Q?=C6=FC?=",   "=?shift_jis?Q?=93=FA?=", "=?utf-8?Q?=E6=97=A5?=",
+                         "=?gbk?Q?=C8=D5?=",       "=?big5?Q?=A4=E9?=",     "=?iso-2022-jp?B?GyRCRnwbKEI=?="};
+  std::string cycling, cyclingShown;
+  for (int i = 0; i < kCount; ++i) {
+    cycling += std::string("X: ") + words[i % 6] + "\r\n";
+    cyclingShown += "X: " + nichi + "\r\n";
+  }
+  std::string strayQuotes;
+  for (int i = 0; i < kCount; ++i) strayQuotes += "<a'>'";  // each tag's quote stays open
+
+  EXPECT_EQ(DecodeMail("Content-Type: text/plain" + params + "\r\n\r\nbody\r\n"),
+            "Content-Type: text/plain" + params + "\r\n\r\nbody\r\n");
+  EXPECT_EQ(DecodeMail("Content-Type: text/plain" + extended + "\r\n\r\nbody\r\n"),
+            "Content-Type: text/plain" + extendedShown + "\r\n\r\nbody\r\n");
+  EXPECT_EQ(DecodeMail(cycling + "\r\nbody\r\n"), cyclingShown + "\r\nbody\r\n");
+  EXPECT_EQ(DecodeMail("Content-Type: text/html\r\n\r\n" + strayQuotes + "\r\n"),
+            "Content-Type: text/html\r\n\r\n" + std::string(kCount, '\'') + "\r\n");
+
+  // Thousands of unknown charsets: the note names the first few, the decoder keeps a few dozen.
+  std::string unknown;
+  for (int i = 0; i < kCount; ++i) unknown += "=?x-unknown-" + std::to_string(i) + "?Q?a?= ";
+  MailDecoder decoder;
+  ASSERT_TRUE(decoder.Decode("Subject: " + unknown + "\r\n"));
+  EXPECT_EQ(decoder.UnknownCharsets().size(), MailCharsets::kMaxUnknownNames);
+  EXPECT_EQ(decoder.UnknownCharsets()[1], "x-unknown-1");
+  EXPECT_TRUE(decoder.Output().starts_with(
+      Sjis("変換できない文字コードがあります（x-unknown-0、x-unknown-1、x-unknown-2、x-unknown-3、x-unknown-4、…）")))
+      << decoder.Output().substr(0, 200);
+  EXPECT_NE(decoder.Output().find("Subject: " + std::string(kCount, 'a') + " \r\n"), std::string::npos);
+}
+
+// Esc and closing the window set the stop flag while a big mail is decoded on a worker:
+// the decoding gives up, before it starts or midway, and leaves nothing.
+TEST(MailDecoder, AStopIsHonouredAndLeavesNothing) {
+  std::string part =
+      "--b\r\nContent-Type: text/plain; charset=euc-jp\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+  for (int i = 0; i < 20; ++i) part += "=C6=FC=CB=DC abc=\r\n=C6=FC\r\n";
+  std::string mail = "Subject: big\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n";
+  while (mail.size() < 10'000'000) mail += part;
+  mail += "--b--\r\n";
+
+  MailDecoder decoder;
+  std::atomic<bool> stop{false};
+  ASSERT_TRUE(decoder.Decode(mail, &stop));  // a flag never set changes nothing
+  const std::string whole = decoder.Output();
+  EXPECT_EQ(whole, DecodeMail(mail));
+  EXPECT_GT(decoder.TextBodies().size(), 10'000u);
+
+  stop.store(true);
+  EXPECT_FALSE(decoder.Decode(mail, &stop));
+  EXPECT_TRUE(decoder.Output().empty());
+  EXPECT_TRUE(decoder.TextBodies().empty());
+  EXPECT_EQ(DecodeMail(mail, &stop), "");
+
+  // Set while the worker decodes: it must give up rather than finish.
+  stop.store(false);
+  std::atomic<bool> started{false};
+  bool finished = true;
+  std::thread worker([&] {
+    started.store(true);
+    finished = decoder.Decode(mail, &stop);
+  });
+  while (!started.load()) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop.store(true);
+  worker.join();
+  EXPECT_FALSE(finished);
+  EXPECT_TRUE(decoder.Output().empty());
 }
 
 TEST(MailDecoder, BadInputNeverBreaks) {

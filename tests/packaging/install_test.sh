@@ -37,6 +37,8 @@ desktop=$root/usr/share/applications/$id.desktop
 grep -qx 'Exec=tyld %f' "$desktop" || fail "Exec is not 'tyld %f'"
 grep -qx 'MimeType=text/plain;application/octet-stream;message/rfc822;' "$desktop" || fail "MimeType"
 grep -q '^Name\[ja\]=' "$desktop" || fail "no Japanese name"
+# The window class Tyld's windows carry (the application name), so a dock groups them under the entry.
+grep -qx 'StartupWMClass=Tyld' "$desktop" || fail "StartupWMClass is not Tyld"
 echo "desktop-file-validate:"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 echo "  passed"

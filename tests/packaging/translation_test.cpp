@@ -121,7 +121,7 @@ class ViewerDialogsTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir_.isValid());
     state_.paths = {dir_.filePath("YDsettei.bin").toStdString(), dir_.path().toStdString()};
-    ASSERT_TRUE(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live));
+    ASSERT_EQ(settings::InitialiseSettings(state_.paths.SettingsPath, state_.record, state_.live), settings::FileAccess::Done);
     frame_ = std::make_unique<app::MainWindow>(state_.workspace);
     frame_->CreateScreens([](QWidget* p) { return new IdleScreen(p); }, [](QWidget* p) { return new IdleScreen(p); });
   }
@@ -155,8 +155,11 @@ TEST_F(ViewerDialogsTest, PasteQuestionAndFileFontPrintDialogsSpeakJapanese) {
   EXPECT_TRUE(AnyContains(fonts, "フォント") && AnyContains(fonts, "サイズ")) << fonts.join('|').toStdString();
 
   const QStringList print = TextsOfModal([this] { frame_->PrinterSetup(pages::ScreenKind::Ascii); }, "print-dialog.png");
-  EXPECT_TRUE(print.contains(QStringLiteral("プリンタの設定"))) << print.join('|').toStdString();
-  EXPECT_TRUE(AnyContains(print, "プリンタ") && AnyContains(print, "印刷")) << print.join('|').toStdString();
+  EXPECT_TRUE(print.contains(QStringLiteral("プリンタの設定 - アスキー画面"))) << print.join('|').toStdString();
+  EXPECT_TRUE(AnyContains(print, "用紙サイズ") && AnyContains(print, "印刷の向き") && AnyContains(print, "キャンセル"))
+      << print.join('|').toStdString();
+  // A set-up dialog: its OK does not print.
+  EXPECT_FALSE(AnyContains(print, "印刷(P)") || AnyContains(print, "Print")) << print.join('|').toStdString();
 }
 
 }  // namespace

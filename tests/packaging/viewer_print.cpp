@@ -76,7 +76,7 @@ TEST_F(ViewerPrintTest, AsciiScreenPrintsPortraitJapaneseText) {
   ASSERT_TRUE(selection.Initialise({}));
   bool picked = false;
   AnswerDialog([&](QDialog& dialog) {
-    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* printers = dialog.findChild<QComboBox*>(QStringLiteral("printer"));
     if (printers != nullptr && printers->findText(printer_) >= 0) {
       printers->setCurrentIndex(printers->findText(printer_));
       picked = true;

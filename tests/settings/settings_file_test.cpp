@@ -1,12 +1,16 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "settings/exclusive_file.h"
@@ -60,9 +64,9 @@ std::int32_t I32(const Bytes& b, std::size_t at) {
 // A new installation: no file, the read creates it empty and fails, the initialisation
 // leaves the defaults behind. Checked on the file's bytes, not through the struct.
 TEST_F(SettingsFileTest, NewInstallationWritesTheDefaultFile) {
-  ASSERT_FALSE(ReadSettings(path_, record_, live_));
+  ASSERT_EQ(ReadSettings(path_, record_, live_), FileAccess::WrongSize);
   EXPECT_EQ(fs::file_size(path_), 0u);
-  ASSERT_TRUE(InitialiseSettings(path_, record_, live_));
+  ASSERT_EQ(InitialiseSettings(path_, record_, live_), FileAccess::Done);
   const Bytes f = ReadFile();
   ASSERT_EQ(f.size(), 1512u);
 
@@ -110,7 +114,7 @@ TEST_F(SettingsFileTest, SizeWindow) {
         EXPECT_EQ(load.result, accepted ? ReadOnlyLoad::Result::Read : ReadOnlyLoad::Result::WrongSize);
         EXPECT_EQ(load.size, size);
       } else {
-        EXPECT_EQ(ReadSettings(path_, record_, live_), accepted);
+        EXPECT_EQ(ReadSettings(path_, record_, live_), accepted ? FileAccess::Done : FileAccess::WrongSize);
       }
       EXPECT_EQ(live_.ascii.AscMarginTop, accepted ? 7 : 10);
       EXPECT_EQ(live_.unprint.right, accepted ? 7 : 5);
@@ -138,12 +142,12 @@ TEST_F(SettingsFileTest, RandomFileRoundTripsByteForByte) {
     WriteFile(original);
     record_ = SettingsRecord{};
     live_ = LiveSettings{};
-    ASSERT_TRUE(ReadSettings(path_, record_, live_));
+    ASSERT_EQ(ReadSettings(path_, record_, live_), FileAccess::Done);
     // Unterminated texts are read within their fields.
     EXPECT_LE(LastOpenPath(record_).size(), kLastOpenPathSize);
     EXPECT_LE(live_.asciiFont.logFont.Face().size(), 32u);
     WriteFile(Bytes(1513, 0));
-    ASSERT_TRUE(WriteSettings(path_, record_, live_));
+    ASSERT_EQ(WriteSettings(path_, record_, live_), FileAccess::Done);
     Bytes expected = original;
     expected.back() = 0;  // the 1513th byte was zeroed above and is not truncated away
     EXPECT_EQ(ReadFile(), expected) << seed;
@@ -169,7 +173,7 @@ TEST_F(SettingsFileTest, OddOrientationCodesStayUntilChanged) {
 // The reset puts defaults into the live state and the record's own fields, and keeps the
 // placement, the reserved bytes from 0x1CC and the unused areas.
 TEST_F(SettingsFileTest, ResetKeepsPlacementAndReservedBytes) {
-  ASSERT_TRUE(InitialiseSettings(path_, record_, live_));
+  ASSERT_EQ(InitialiseSettings(path_, record_, live_), FileAccess::Done);
   const Bytes defaults = ReadFile();
 
   std::memset(static_cast<void*>(&record_), 0x5A, sizeof record_);
@@ -201,43 +205,139 @@ TEST_F(SettingsFileTest, AFileOfAWrongSizeIsRepairedAndKeepsTheNextSettings) {
     WriteFile(Random(c.size, static_cast<unsigned>(c.size)));
     record_ = SettingsRecord{};
     live_ = LiveSettings{};
-    ASSERT_TRUE(ReadSettings(path_, record_, live_) || InitialiseSettings(path_, record_, live_));
+    SettingsPaths paths{path_, dir_.string()};
+    ASSERT_EQ(StartWithSettings(paths, record_, live_), FileAccess::Done);
     live_.ascii.AscTabWidth = 3;
-    ASSERT_TRUE(WriteSettings(path_, record_, live_));
+    ASSERT_EQ(CloseWithSettings(paths, record_, live_), FileAccess::Done);
     EXPECT_EQ(fs::file_size(path_), c.afterClose);
 
     SettingsRecord next;
     LiveSettings nextLive;
-    ASSERT_TRUE(ReadSettings(path_, next, nextLive));
+    ASSERT_EQ(ReadSettings(path_, next, nextLive), FileAccess::Done);
     EXPECT_EQ(nextLive.ascii.AscTabWidth, 3);
   }
 }
 
 TEST_F(SettingsFileTest, FileHeldByAnotherOpenerIsNeitherReadNorWritten) {
-  ASSERT_TRUE(InitialiseSettings(path_, record_, live_));
+  ASSERT_EQ(InitialiseSettings(path_, record_, live_), FileAccess::Done);
   ExclusiveFile other;
-  ASSERT_TRUE(other.Open(path_));
-  EXPECT_FALSE(ReadSettings(path_, record_, live_));
-  EXPECT_FALSE(WriteSettings(path_, record_, live_));
-  EXPECT_FALSE(InitialiseSettings(path_, record_, live_));
+  ASSERT_EQ(other.Open(path_), ExclusiveFile::OpenResult::Opened);
+  EXPECT_EQ(ReadSettings(path_, record_, live_), FileAccess::Busy);
+  EXPECT_EQ(WriteSettings(path_, record_, live_), FileAccess::Busy);
+  EXPECT_EQ(InitialiseSettings(path_, record_, live_), FileAccess::Busy);
   other.Close();
-  EXPECT_TRUE(ReadSettings(path_, record_, live_));
+  EXPECT_EQ(ReadSettings(path_, record_, live_), FileAccess::Done);
+}
+
+// A start that finds the file held by another instance runs on the defaults and says the
+// settings are not saved; its close then writes nothing, so the file stays byte for byte.
+TEST_F(SettingsFileTest, BusyAtStartWritesNothingAtClose) {
+  const Bytes mine = Random(1512, 9);
+  WriteFile(mine);
+  SettingsPaths paths{path_, dir_.string()};
+  {
+    ExclusiveFile other;
+    ASSERT_EQ(other.Open(path_), ExclusiveFile::OpenResult::Opened);
+    EXPECT_EQ(StartWithSettings(paths, record_, live_, std::chrono::milliseconds(100)), FileAccess::Busy);
+  }
+  EXPECT_FALSE(paths.WriteAtClose);
+  EXPECT_EQ(live_.ascii.AscTabWidth, 8) << "the defaults";
+  EXPECT_EQ(CloseWithSettings(paths, record_, live_), FileAccess::Done);
+  EXPECT_EQ(ReadFile(), mine);
+  const FileAccessMessage m = MessageFor(FileAccess::Busy, false, path_);
+  EXPECT_NE(m.text.find(kFileBusyText), std::string::npos);
+  EXPECT_NE(m.text.find(kInitFailedGoesOnText), std::string::npos);
+}
+
+// A close that finds the file held waits a while for it: let go meanwhile, the settings
+// are written; held throughout, nothing is written and the close says so.
+TEST_F(SettingsFileTest, BusyAtCloseWaitsThenGivesUp) {
+  SettingsPaths paths{path_, dir_.string()};
+  ASSERT_EQ(StartWithSettings(paths, record_, live_), FileAccess::Done);
+  const Bytes before = ReadFile();
+  live_.ascii.AscTabWidth = 4;
+  for (const bool letGo : {false, true}) {
+    SCOPED_TRACE(letGo);
+    auto other = std::make_unique<ExclusiveFile>();
+    ASSERT_EQ(other->Open(path_), ExclusiveFile::OpenResult::Opened);
+    std::thread releaser([&] {
+      if (!letGo) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      other->Close();
+    });
+    const FileAccess a = CloseWithSettings(paths, record_, live_, std::chrono::milliseconds(letGo ? 2000 : 300));
+    releaser.join();
+    other.reset();
+    if (letGo) {
+      EXPECT_EQ(a, FileAccess::Done);
+      EXPECT_EQ(I32(ReadFile(), 0x40), 4);
+    } else {
+      EXPECT_EQ(a, FileAccess::Busy);
+      EXPECT_EQ(ReadFile(), before);
+      EXPECT_NE(MessageFor(a, true, path_).text.find(kNotSavedText), std::string::npos);
+    }
+  }
+}
+
+// A settings file that is not a plain file of its own is reported and left alone: a link
+// (to a document, dangling, to a folder), a second name of a document, a pipe or a folder.
+// The start runs on the defaults and the close writes nothing anywhere.
+TEST_F(SettingsFileTest, NotAPlainFileIsLeftAlone) {
+  const fs::path thesis = dir_ / "thesis.txt";
+  const std::string text = "my thesis, 2 years of work";
+  const auto writeThesis = [&] { std::ofstream(thesis, std::ios::binary) << text; };
+  const auto thesisText = [&] {
+    std::ifstream in(thesis, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"link to a document", [&] { fs::create_symlink(thesis, path_); }},
+      {"relative link", [&] { fs::create_symlink("thesis.txt", path_); }},
+      {"dangling link", [&] { fs::create_symlink(dir_ / "nothing-here", path_); }},
+      {"link to a folder", [&] { fs::create_directory_symlink(dir_, path_); }},
+      {"second name", [&] { fs::create_hard_link(thesis, path_); }},
+      {"pipe", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+      {"folder", [&] { fs::create_directory(path_); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeThesis();
+    c.plant();
+    SettingsPaths paths{path_, dir_.string()};
+    record_ = SettingsRecord{};
+    live_ = LiveSettings{};
+    live_.ascii.AscTabWidth = 3;
+    EXPECT_EQ(StartWithSettings(paths, record_, live_, std::chrono::milliseconds(0)), FileAccess::NotRegularFile);
+    EXPECT_FALSE(paths.WriteAtClose);
+    EXPECT_EQ(live_.ascii.AscTabWidth, 8) << "the defaults";
+    EXPECT_EQ(CloseWithSettings(paths, record_, live_), FileAccess::Done);
+    EXPECT_EQ(WriteSettings(path_, record_, live_), FileAccess::NotRegularFile);
+    EXPECT_EQ(thesisText(), text);
+    EXPECT_FALSE(fs::exists(dir_ / "nothing-here"));
+    EXPECT_NE(MessageFor(FileAccess::NotRegularFile, false, path_).text.find(kNotRegularFileText), std::string::npos);
+    fs::remove(path_);
+  }
 }
 
 TEST_F(SettingsFileTest, FileThatCannotBeCreatedFailsReadAndInitialisation) {
   const std::string inMissingDir = (dir_ / "missing" / kSettingsFileName).string();
-  EXPECT_FALSE(ReadSettings(inMissingDir, record_, live_));
+  EXPECT_EQ(ReadSettings(inMissingDir, record_, live_), FileAccess::Failed);
   live_.ascii.AscTabWidth = 3;
-  EXPECT_FALSE(InitialiseSettings(inMissingDir, record_, live_));
+  SettingsPaths paths{inMissingDir, dir_.string()};
+  EXPECT_EQ(StartWithSettings(paths, record_, live_), FileAccess::Failed);
   EXPECT_EQ(live_.ascii.AscTabWidth, 8) << "the program goes on with the defaults";
+  EXPECT_FALSE(paths.WriteAtClose);
 }
 
 TEST_F(SettingsFileTest, ReadOnlyDirectoryFailsAndIsNotUsable) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(IsUsableSettingsDirectory(dir_.string()));
-  EXPECT_FALSE(ReadSettings(path_, record_, live_));
-  EXPECT_FALSE(InitialiseSettings(path_, record_, live_));
+  EXPECT_EQ(ReadSettings(path_, record_, live_), FileAccess::Failed);
+  EXPECT_EQ(InitialiseSettings(path_, record_, live_), FileAccess::Failed);
 }
 
 TEST_F(SettingsFileTest, UsableDirectory) {
