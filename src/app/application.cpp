@@ -36,8 +36,7 @@ Application::~Application() = default;
 
 bool Application::InitInstance(int argc, const char* const* argv) {
   platform::InstallFontSubstitutions();
-  const std::string line = document::JoinArguments(argc, argv);
-  if (const auto warning = document::ApplyCommandLine(line, shared_.startup)) {
+  if (const auto warning = document::ApplyArguments(argc, argv, shared_.startup)) {
     platform::MessageBox(nullptr, Q(warning->text), Q(warning->caption), platform::Buttons::Ok,
                          platform::Icon::Warning);
   }
@@ -150,7 +149,7 @@ bool Application::CreateMainFrame() {
     frame_->close();  // as the close command: the settings are written
     return false;
   }
-  if (shared_.startup.StartMode != 0) frame_->LoadFile(QString::fromStdString(shared_.startup.DfPath));
+  if (shared_.startup.StartMode != 0) frame_->LoadFilePath(shared_.startup.DfPath);
   frame_->UpdateTitle();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -442,9 +443,13 @@ bool MainWindow::ConfirmDiscard() {
 
 bool MainWindow::LoadFile(const QString& path) { return ConfirmDiscard() && Load(path); }
 
-bool MainWindow::Load(const QString& path) {
+bool MainWindow::LoadFilePath(const std::string& path) { return ConfirmDiscard() && Load(path); }
+
+bool MainWindow::Load(const QString& path) { return Load(QFile::encodeName(path).toStdString()); }
+
+bool MainWindow::Load(const std::string& path) {
   // A big file comes in on a worker; the window answers meanwhile and ReadFinished ends it.
-  const document::LoadResult r = workspace_.document.OpenDataFile(path.toStdString());
+  const document::LoadResult r = workspace_.document.OpenDataFile(path);
   if (!workspace_.document.Reading()) statusBar()->showMessage(QStringLiteral("レディ"));
   UpdateTitle();
   ShowLoadError(static_cast<int>(r.error));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/main_menus.h"
 #include "app/printer_setup_dialog.h"
@@ -53,6 +54,9 @@ class MainWindow : public QMainWindow {
   // Loads a file as the open commands do, after asking about unsaved changes; true when
   // it counts as loaded.
   bool LoadFile(const QString& path);
+  // The same for a path as the system spells it (the command line's bytes), which need
+  // not be valid UTF-8.
+  bool LoadFilePath(const std::string& path);
   // Before data is replaced or the program ends: with unsaved changes asks
   // "変更を保存しますか？". True when the data may go: nothing unsaved, saved by the
   // overwrite-save, or discarded by No. False on Cancel or when the save did not happen.
@@ -102,6 +106,7 @@ class MainWindow : public QMainWindow {
   void RunOwn(Command id);
 
   bool Load(const QString& path);
+  bool Load(const std::string& path);
   void Open(bool printFile);
   void Paste();
   void Properties();

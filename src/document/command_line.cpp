@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace tyld::document {
 namespace {
@@ -128,6 +129,20 @@ std::optional<CommandLineWarning> ApplyCommandLine(std::string_view line, Startu
   else if (TakeCommandLineAsPath(line, state) == 1)
     state.StartMode = 2;
   return warning;
+}
+
+std::optional<CommandLineWarning> ApplyArguments(int argc, const char* const* argv, StartupState& state) {
+  if (argc == 2) {
+    std::error_code ec;
+    const std::filesystem::file_status st = std::filesystem::status(argv[1], ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st)) {
+      state.StartMode = 2;
+      state.DfPath = argv[1];
+      NameFromDfPath(state);
+      return std::nullopt;
+    }
+  }
+  return ApplyCommandLine(JoinArguments(argc, argv), state);
 }
 
 std::string_view FinalComponent(std::string_view path) {

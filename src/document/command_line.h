@@ -35,6 +35,11 @@ int TakeCommandLineAsPath(std::string_view line, StartupState& state);
 
 // Sets StartMode from the line (0, 1 or 2); returns the warning to show, if any.
 std::optional<CommandLineWarning> ApplyCommandLine(std::string_view line, StartupState& state);
+// The same from the program's arguments: a single argument that names an existing file is
+// that file (StartMode 2), whatever it holds (" F=", "="); a desktop start passes one path.
+// Anything else is a line of items as upstream programs write it, the arguments joined by
+// single spaces. Paths are kept as the system's bytes (not necessarily UTF-8).
+std::optional<CommandLineWarning> ApplyArguments(int argc, const char* const* argv, StartupState& state);
 
 // Final path component; "/" and "\" both separate.
 [[nodiscard]] std::string_view FinalComponent(std::string_view path);

@@ -14,7 +14,7 @@ namespace tyld::document {
 namespace {
 
 // Data of up to 2^31 - 1 bytes (DocLength is an int32) plus the 0 byte after it.
-constexpr std::int64_t kMaxCapacity = std::int64_t{1} << 31;
+constexpr std::int64_t kMaxCapacity = kMaxFileSize;
 
 std::filesystem::path FsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));

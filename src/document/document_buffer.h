@@ -26,6 +26,9 @@ inline constexpr std::int32_t kInitialHighlightMarks = 1024;  // marks allocated
 // for n of 2 GiB or more.
 [[nodiscard]] std::int64_t DocCapacityFor(std::int64_t n);
 
+// A file of this size or more is not loaded (FileTooLarge).
+inline constexpr std::int64_t kMaxFileSize = std::int64_t{1} << 31;
+
 enum class BufferError {
   None,
   AllocateFailed,    // AllocateDocument

@@ -4,12 +4,17 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <vector>
 #include <ostream>
 
 #include "document/command_line.h"
+#include "document/document_buffer.h"
+#include "platform/removed_on_signal.h"
 #include "render/render_job.h"
 #include "settings/page_format.h"
 #include "settings/settings_record.h"
@@ -36,7 +41,7 @@ std::string OutputOf(const RenderOptions& o, const std::string& input) {
     case Format::Txt: base = name + ".txt"; break;
     case Format::Decoded: base = name + ".decoded.txt"; break;
   }
-  if (!o.outDir.empty()) return QDir(QString::fromStdString(o.outDir)).filePath(QString::fromStdString(base)).toStdString();
+  if (!o.outDir.empty()) return o.outDir + (o.outDir.back() == '/' ? "" : "/") + base;
   if (!o.out.empty()) return o.out == "-" ? std::string() : o.out;
   return o.format == Format::Pdf || o.format == Format::Png ? base : std::string();
 }
@@ -44,7 +49,7 @@ std::string OutputOf(const RenderOptions& o, const std::string& input) {
 }  // namespace
 
 int RunRenderBatch(const RenderOptions& options, const pages::Workspace& workspace, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+                   std::ostream& out, std::ostream& err, std::int64_t stdinLimit) {
   // Two inputs of the same name would silently overwrite one output with the other.
   std::map<std::string, std::string> writers;
   for (const std::string& input : options.files) {
@@ -56,28 +61,52 @@ int RunRenderBatch(const RenderOptions& options, const pages::Workspace& workspa
       return kUsageError;
     }
   }
-  if (!options.outDir.empty() && !QDir().mkpath(QString::fromStdString(options.outDir))) {
-    err << "tyld-render: --out-dir: cannot make '" << options.outDir << "'\n";
-    return kNotWritable;
+  if (!options.outDir.empty()) {
+    std::error_code made;
+    std::filesystem::create_directories(options.outDir, made);
+    if (made) {
+      err << "tyld-render: --out-dir: cannot make '" << options.outDir << "'\n";
+      return kNotWritable;
+    }
   }
 
+
   // Standard input becomes a file named "stdin", so footers and default outputs name it so.
+  // It is kept no further than the largest input a rendering takes, and the copy goes on
+  // every way out: the end of this call (the folder's destructor) or a signal meanwhile.
   QTemporaryDir stdinDir;
   std::string stdinPath;
+  std::optional<platform::RemovedOnSignal> removed;
+  bool stdinTooLarge = false;
   if (std::find(options.files.begin(), options.files.end(), "-") != options.files.end()) {
     QFile f(stdinDir.filePath(QString::fromLatin1(kStdinName)));
+    if (stdinDir.isValid()) removed.emplace(QFile::encodeName(f.fileName()).toStdString(),
+                                            QFile::encodeName(stdinDir.path()).toStdString());
     if (!stdinDir.isValid() || !f.open(QIODevice::WriteOnly)) {
       err << "tyld-render: cannot make a temporary file for standard input\n";
       return kNotWritable;
     }
-    char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-      if (f.write(buf, in.gcount()) != in.gcount()) {
-        err << "tyld-render: cannot keep standard input in a temporary file\n";
+    std::vector<char> buf(std::size_t{1} << 16);
+    std::int64_t kept = 0;
+    while (!stdinTooLarge) {
+      const std::int64_t room = stdinLimit - kept;
+      in.read(buf.data(), static_cast<std::streamsize>(std::min<std::int64_t>(room, static_cast<std::int64_t>(buf.size()))));
+      const std::streamsize got = in.gcount();
+      if (got <= 0) break;
+      if (f.write(buf.data(), got) != got) {
+        err << "tyld-render: cannot keep standard input in a temporary file: " << f.errorString().toStdString() << "\n";
         return kNotWritable;
       }
+      kept += got;
+      stdinTooLarge = kept >= stdinLimit;
     }
-    stdinPath = f.fileName().toStdString();
+    if (!f.flush()) {
+      err << "tyld-render: cannot keep standard input in a temporary file: " << f.errorString().toStdString() << "\n";
+      return kNotWritable;
+    }
+    f.close();
+    if (stdinTooLarge) f.remove();
+    stdinPath = QFile::encodeName(f.fileName()).toStdString();
   }
 
   // Each input starts from the same settings, whatever the one before it laid out.
@@ -87,6 +116,12 @@ int RunRenderBatch(const RenderOptions& options, const pages::Workspace& workspa
   for (const std::string& input : options.files) {
     workspace.live = live;
     workspace.record = record;
+    if (input == "-" && stdinTooLarge) {
+      err << "tyld-render: " << document::MessageFor(document::BufferError::FileTooLarge).text << " (" << kStdinName
+          << ")\n";
+      worst = std::max(worst, static_cast<int>(kNothingToPrint));
+      continue;
+    }
     RenderOptions one = options;
     one.file = input == "-" ? stdinPath : input;
     if (!options.outDir.empty()) one.out = OutputOf(options, input);

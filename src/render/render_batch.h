@@ -1,7 +1,10 @@
 #pragma once
 // Several inputs in one call of tyld-render: each is rendered on its own, as if it had been
 // given alone, and the call ends with the worst status of them all.
+#include <cstdint>
 #include <iosfwd>
+
+#include "document/document_buffer.h"
 
 #include "pages/workspace.h"
 #include "render/render_options.h"
@@ -10,8 +13,10 @@ namespace tyld::render {
 
 // Renders every input of `options.files` in turn ("-" reads `in`) on the workspace, each
 // from the settings it held at the start; returns the highest exit status of them all, or
-// a usage error found before anything is rendered.
+// a usage error found before anything is rendered. Standard input is kept in a temporary
+// file up to `stdinLimit` bytes; one that reaches it is refused as too large (status 3)
+// without being read further.
 int RunRenderBatch(const RenderOptions& options, const pages::Workspace& workspace, std::istream& in,
-                   std::ostream& out, std::ostream& err);
+                   std::ostream& out, std::ostream& err, std::int64_t stdinLimit = document::kMaxFileSize);
 
 }  // namespace tyld::render

@@ -1,7 +1,8 @@
 #include "render/render_job.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "document/command_line.h"
 #include "document/document_buffer.h"
@@ -22,6 +25,7 @@
 #include "mail/mail_decoder.h"
 #include "pages/paged_screen.h"
 #include "platform/codepage.h"
+#include "platform/output_file.h"
 #include "platform/print_job.h"
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
@@ -68,25 +72,61 @@ std::string DecodedText(const ascii::AsciiScreen& screen, const document::Docume
   return platform::codepage::ToUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
+// Where one rendering's bytes go: standard output, or a file that appears only when every
+// byte of it was written (a full disk leaves no truncated output behind).
+class Sink {
+ public:
+  Sink(const RenderOptions& o, std::ostream& out) : path_(o.out), out_(out) {}
+  [[nodiscard]] bool ToStandardOutput() const { return path_ == "-"; }
+  // Made before the work, so an output that cannot be written stops it early.
+  bool Open(std::ostream& err) {
+    if (ToStandardOutput() || file_.Open(path_)) return true;
+    Report(err);
+    return false;
+  }
+  bool Write(const char* data, std::size_t size) {
+    if (!ToStandardOutput()) return file_.Write(data, size);
+    out_.write(data, static_cast<std::streamsize>(size));
+    return static_cast<bool>(out_);
+  }
+  int Finish(std::ostream& err) {
+    const bool ok = ToStandardOutput() ? static_cast<bool>(out_.flush()) : file_.Commit();
+    if (ok) return kDone;
+    Report(err);
+    return kNotWritable;
+  }
+
+ private:
+  void Report(std::ostream& err) const {
+    if (ToStandardOutput()) err << "tyld-render: cannot write the standard output\n";
+    else err << "tyld-render: cannot write '" << path_ << "': " << file_.Error() << "\n";
+  }
+  std::string path_;
+  std::ostream& out_;
+  platform::OutputFile file_;
+};
+
+// The PDF engine writes its trailer last; a file without it was cut short (a full disk
+// under the temporary folder), which the engine does not report.
+bool IsWholePdf(QFile& pdf) {
+  constexpr qint64 kTail = 64;
+  if (pdf.size() < kTail || !pdf.seek(pdf.size() - kTail)) return false;
+  return pdf.read(kTail).contains("%%EOF");
+}
+
 int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, int first, int last,
              const QString& docName, const DrawPage& draw, std::ostream& out, std::ostream& err) {
-  QTemporaryFile temp;
-  QString path = QString::fromStdString(o.out);
+  // The printer writes a temporary file, copied to the output once it is whole: the output
+  // is never left half-written, and its name need not be valid UTF-8.
+  QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tyld-render-XXXXXX.pdf"));
+  Sink sink(o, out);
   if (!realPrinter) {
-    if (o.out == "-") {
-      if (!temp.open()) {
-        err << "tyld-render: cannot make a temporary file\n";
-        return kNotWritable;
-      }
-      path = temp.fileName();
-    } else {
-      QFile probe(path);
-      if (!probe.open(QIODevice::WriteOnly)) {
-        err << "tyld-render: cannot write '" << o.out << "'\n";
-        return kNotWritable;
-      }
+    if (!sink.Open(err)) return kNotWritable;
+    if (!temp.open()) {
+      err << "tyld-render: cannot make a temporary file in '" << QDir::tempPath().toStdString() << "'\n";
+      return kNotWritable;
     }
-    printer.setOutputFileName(path);
+    printer.setOutputFileName(temp.fileName());
   }
   const platform::PrintJobResult r =
       platform::RunPrintJob(printer, docName, last - first + 1, [&](platform::Canvas& canvas, int i) {
@@ -97,14 +137,20 @@ int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, int fi
     err << "tyld-render: cannot write '" << (realPrinter ? o.printer : o.out) << "'\n";
     return kNotWritable;
   }
-  if (o.out == "-" && !realPrinter) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = f.readAll();
-      out.write(bytes.constData(), bytes.size());
-    }
+  if (realPrinter) return kDone;
+  QFile pdf(temp.fileName());
+  if (!pdf.open(QIODevice::ReadOnly) || !IsWholePdf(pdf) || !pdf.seek(0)) {
+    err << "tyld-render: the PDF could not be written whole in '" << QDir::tempPath().toStdString()
+        << "' (no room?)\n";
+    return kNotWritable;
   }
-  return kDone;
+  constexpr qint64 kChunk = qint64{1} << 20;
+  bool ok = true;
+  while (ok && !pdf.atEnd()) {
+    const QByteArray bytes = pdf.read(kChunk);
+    ok = !bytes.isEmpty() && sink.Write(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  }
+  return sink.Finish(err);
 }
 
 int WritePngs(QPrinter& printer, const RenderOptions& o, int first, int last, const DrawPage& draw,
@@ -114,6 +160,15 @@ int WritePngs(QPrinter& printer, const RenderOptions& o, int first, int last, co
   const QRect full = layout.fullRectPixels(res);
   const QRect paint = layout.paintRectPixels(res);
   const double k = static_cast<double>(o.dpi) / res;
+  // A run that fails part way takes back the pages it wrote: no partial set is left.
+  std::vector<std::string> written;
+  const auto takeBack = [&written] {
+    for (const std::string& path : written) {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+    return kNotWritable;
+  };
   for (int page = first; page <= last; ++page) {
     QImage image(static_cast<int>(full.width() * k), static_cast<int>(full.height() * k), QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -127,28 +182,28 @@ int WritePngs(QPrinter& printer, const RenderOptions& o, int first, int last, co
       platform::QtCanvas canvas(p, platform::DeviceMetricsOf(printer));
       draw(canvas, page - 1, NumberOf(o, first, page));
     }
-    const QString path = QString::fromStdString(o.out) + QStringLiteral("-%1.png").arg(page, 4, 10, QLatin1Char('0'));
-    if (!image.save(path, "PNG")) {
-      err << "tyld-render: cannot write '" << path.toStdString() << "'\n";
-      return kNotWritable;
+    const std::string path = o.out + QStringLiteral("-%1.png").arg(page, 4, 10, QLatin1Char('0')).toStdString();
+    QByteArray png;
+    QBuffer buffer(&png);
+    platform::OutputFile file;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      err << "tyld-render: cannot make the image of page " << page << "\n";
+      return takeBack();
     }
+    if (!file.Open(path) || !file.Write(png.constData(), static_cast<std::size_t>(png.size())) || !file.Commit()) {
+      err << "tyld-render: cannot write '" << path << "': " << file.Error() << "\n";
+      return takeBack();
+    }
+    written.push_back(path);
   }
   return kDone;
 }
 
 int WriteText(const std::string& text, const RenderOptions& o, std::ostream& out, std::ostream& err) {
-  if (o.out == "-") {
-    out << text;
-    return kDone;
-  }
-  std::ofstream f(o.out, std::ios::binary);
-  f << text;
-  f.close();
-  if (!f) {
-    err << "tyld-render: cannot write '" << o.out << "'\n";
-    return kNotWritable;
-  }
-  return kDone;
+  Sink sink(o, out);
+  if (!sink.Open(err)) return kNotWritable;
+  sink.Write(text.data(), text.size());
+  return sink.Finish(err);
 }
 
 // Writes the text of pages first..last as it goes, in chunks of about a megabyte: the text
@@ -157,25 +212,19 @@ int WriteText(const std::string& text, const RenderOptions& o, std::ostream& out
 int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, int first, int last, std::ostream& out,
                    std::ostream& err) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
-  std::ofstream file;
-  if (o.out != "-") file.open(o.out, std::ios::binary);
-  std::ostream& sink = o.out == "-" ? out : file;
+  Sink sink(o, out);
+  if (!sink.Open(err)) return kNotWritable;
   std::string chunk;
   chunk.reserve(kChunk + kChunk / 4);
-  for (int page = first; page <= last && sink; ++page) {
+  bool ok = true;
+  for (int page = first; page <= last && ok; ++page) {
     chunk += screen.PageText(page - 1, NumberOf(o, first, page));
     if (chunk.size() >= kChunk || page == last) {
-      sink.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      ok = sink.Write(chunk.data(), chunk.size());
       chunk.clear();
     }
   }
-  if (o.out == "-") return kDone;
-  file.close();
-  if (!file) {
-    err << "tyld-render: cannot write '" << o.out << "'\n";
-    return kNotWritable;
-  }
-  return kDone;
+  return sink.Finish(err);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
+#include <map>
 
 #include "platform/version.h"
 
@@ -97,8 +98,18 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
   };
   QCommandLineParser parser;
   AddOptions(parser);
+  // The parser holds text; an argument that is not valid UTF-8 (a file name in another
+  // encoding) goes in as a stand-in that cannot be an option and comes back as its bytes.
   QStringList list{QStringLiteral("tyld-render")};
-  for (const std::string& a : args) list << QString::fromStdString(a);
+  std::map<QString, std::string> raw;
+  for (const std::string& a : args) {
+    QString text = QString::fromStdString(a);
+    if (text.toStdString() != a) {
+      text = QStringLiteral("\u0001raw-argument-%1").arg(raw.size());
+      raw.emplace(text, a);
+    }
+    list << text;
+  }
   if (!parser.parse(list)) return fail(ParseError(parser, args));
   if (parser.isSet(QStringLiteral("help"))) {
     result.help = true;
@@ -109,7 +120,11 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
     return result;
   }
   // A value given twice: the last one counts, as on most command lines.
-  auto value = [&parser](const char* name) { return parser.value(QString::fromLatin1(name)).toStdString(); };
+  const auto bytesOf = [&raw](const QString& text) {
+    const auto it = raw.find(text);
+    return it == raw.end() ? text.toStdString() : it->second;
+  };
+  auto value = [&parser, &bytesOf](const char* name) { return bytesOf(parser.value(QString::fromLatin1(name))); };
   auto isSet = [&parser](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
 
   RenderOptions o;
@@ -182,7 +197,7 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
 
   for (const QString& f : parser.positionalArguments()) {
     if (f.isEmpty()) return fail("an empty FILE name");
-    o.files.push_back(f.toStdString());
+    o.files.push_back(bytesOf(f));
   }
   if (o.files.empty()) return fail("FILE is missing");
   if (std::count(o.files.begin(), o.files.end(), "-") > 1) return fail("standard input (-) can be read only once");

@@ -38,10 +38,14 @@ int main(int argc, char** argv) {
   // tyld-render's own set of what the viewer's application object owns; it never writes the
   // settings file, searches or shows a printing notice.
   tyld::pages::SharedState shared;
-  const int code = tyld::render::RunRenderBatch(*parsed.options, shared.workspace, std::cin, std::cout, std::cerr);
+  int code = tyld::render::RunRenderBatch(*parsed.options, shared.workspace, std::cin, std::cout, std::cerr);
+  // Text that did not reach the standard output is a failure, whatever stage found it.
+  if (!std::cout.flush() && code != tyld::render::kNotWritable) {
+    std::cerr << "tyld-render: cannot write the standard output\n";
+    code = tyld::render::kNotWritable;
+  }
   // Everything is written; giving hundreds of megabytes back page by page would only
   // delay the exit.
-  std::cout.flush();
   std::cerr.flush();
   std::_Exit(code);
 }

@@ -1,6 +1,12 @@
 #include "document/command_line.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace tyld::document {
 namespace {
@@ -68,6 +74,46 @@ TEST(CommandLine, ArgumentsJoinWithSingleSpaces) {
   const char* args[] = {"tyld", "F=/home/u/My", "Data/b.zpb", "PF=x"};
   EXPECT_EQ(JoinArguments(4, args), "F=/home/u/My Data/b.zpb PF=x");
   EXPECT_EQ(JoinArguments(1, args), "");
+}
+
+// One argument naming an existing file is that file, whatever it contains; the item syntax
+// is for what upstream programs write. Names need not be UTF-8.
+TEST(CommandLine, ASingleExistingFileIsThatFile) {
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "tyld-args-XXXXXX").string();
+  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl + "/";
+  for (const char* name : {"report F=other.txt", "F=other.txt", "a=b", "caf\xE9 \x82\xA0.txt"})
+    std::ofstream(dir + name) << "x";
+  fs::create_directory(dir + "F=folder");
+  struct Case {
+    std::vector<std::string> args;
+    int startMode;
+    std::string dfPath;
+  } cases[] = {
+      {{dir + "report F=other.txt"}, 2, dir + "report F=other.txt"},
+      {{dir + "F=other.txt"}, 2, dir + "F=other.txt"},
+      {{dir + "a=b"}, 2, dir + "a=b"},
+      {{dir + "caf\xE9 \x82\xA0.txt"}, 2, dir + "caf\xE9 \x82\xA0.txt"},
+      // Not an existing file: the item syntax, as before.
+      {{"F=" + dir + "a=b"}, 2, "F=" + dir + "a=b"},  // cut at its second "=": unknown item
+      {{"F=" + dir + "F=other.txt"}, 2, "F=" + dir + "F=other.txt"},
+      {{"F=" + dir + "x.txt"}, 1, dir + "x.txt"},
+      {{"F=" + dir + "F=folder"}, 2, "F=" + dir + "F=folder"},
+      {{dir + "F=folder"}, 2, dir + "F=folder"},  // a folder is not a file: taken as a line
+      {{dir + "report", "F=other.txt"}, 1, "other.txt"},  // two arguments: upstream's items
+      {{"F=" + dir + "caf\xE9", "PF=x"}, 1, dir + "caf\xE9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<const char*> argv{"tyld"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    StartupState s;
+    (void)ApplyArguments(static_cast<int>(argv.size()), argv.data(), s);
+    EXPECT_EQ(s.StartMode, c.startMode);
+    EXPECT_EQ(s.DfPath, c.dfPath);
+  }
+  fs::remove_all(tmpl);
 }
 
 }  // namespace

@@ -2,12 +2,20 @@
 #include "render/render_job.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -40,6 +48,11 @@ class RenderTest : public testing::Test {
 
   // Runs with the given arguments as tyld-render does; returns the exit code, fills out/err.
   int Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    std::istringstream in(input);
+    return RunFrom(args, in, out_);
+  }
+  int RunFrom(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::int64_t stdinLimit = document::kMaxFileSize) {
     out_.str("");
     err_.str("");
     const ParseResult parsed = ParseRenderArguments(args);
@@ -48,8 +61,7 @@ class RenderTest : public testing::Test {
       return kUsageError;
     }
     state_.live = settings::LiveSettings{};
-    std::istringstream in(input);
-    return RunRenderBatch(*parsed.options, state_.workspace, in, out_, err_);
+    return RunRenderBatch(*parsed.options, state_.workspace, in, out, err_, stdinLimit);
   }
 
   QTemporaryDir dir_;
@@ -447,6 +459,169 @@ TEST_F(RenderTest, StandardInputIsRenderedAsAFileNamedStdin) {
   const QString out = dir_.filePath(QStringLiteral("o"));
   ASSERT_EQ(Run({"--out-dir", out.toStdString(), "-"}, "piped\r\n"), kDone) << err_.str();
   EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("stdin.pdf"))));
+}
+
+// A stream whose every write fails, as a full standard output does.
+struct FullStreamBuf : std::streambuf {
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// A folder on a small file system of its own, filled up; skipped where mounting is not
+// allowed (not root, or no mount rights in the container).
+class FullFolder {
+ public:
+  explicit FullFolder(const QString& path) : path_(path.toStdString()) {
+    QDir().mkpath(path);
+    if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      why_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    std::ofstream(path_ + "/old.txt") << "an earlier output";
+    std::ofstream filler(path_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  ~FullFolder() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  [[nodiscard]] bool Mounted() const { return mounted_; }
+  [[nodiscard]] const std::string& Why() const { return why_; }
+  [[nodiscard]] const std::string& Path() const { return path_; }
+  // Everything but the filler and the earlier output: what a failed rendering left.
+  [[nodiscard]] std::vector<std::string> Left() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) {
+      const std::string n = e.path().filename().string();
+      if (n != "filler" && n != "old.txt") names.push_back(n);
+    }
+    return names;
+  }
+
+ private:
+  std::string path_, why_;
+  bool mounted_ = false;
+};
+
+// Every failed write, whatever the format and wherever the output goes, ends with status 4
+// and a message, and leaves no output behind: an earlier output of the same name stays.
+TEST_F(RenderTest, FailedWritesExitFourAndLeaveNoPartialOutput) {
+  std::string text;
+  for (int i = 0; i < 4000; ++i) text += "line " + std::to_string(i) + " of a document that fills pages\r\n";
+  const std::string input = Write("doc.txt", text);
+  FullStreamBuf fullBuf;
+  std::ostream fullOut(&fullBuf);
+  for (const char* format : {"txt", "decoded", "pdf"}) {
+    SCOPED_TRACE(format);
+    std::istringstream none;
+    EXPECT_EQ(RunFrom({"--format", format, "--out", "/dev/full", input}, none, out_), kNotWritable);
+    EXPECT_NE(err_.str().find("No space left on device"), std::string::npos) << err_.str();
+    EXPECT_EQ(RunFrom({"--format", format, "--out", "-", input}, none, fullOut), kNotWritable);
+    EXPECT_NE(err_.str().find("cannot write the standard output"), std::string::npos) << err_.str();
+    fullOut.clear();
+  }
+
+  FullFolder full(dir_.filePath(QStringLiteral("full")));
+  if (!full.Mounted()) GTEST_SKIP() << full.Why();
+  for (const char* format : {"txt", "decoded", "pdf", "png"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(Run({"--format", format, "--out", full.Path() + "/old.txt", input}), kNotWritable);
+    EXPECT_NE(err_.str().find("No space left on device"), std::string::npos) << err_.str();
+    EXPECT_EQ(Run({"--format", format, "--out-dir", full.Path(), input}), kNotWritable);
+    EXPECT_EQ(full.Left(), std::vector<std::string>{});
+    std::ifstream old(full.Path() + "/old.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "an earlier output");
+  }
+  // The PDF is made in the temporary folder first: a full one is found out there too.
+  const QByteArray tmp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QByteArray::fromStdString(full.Path()));
+  const std::string pdf = dir_.filePath(QStringLiteral("doc.pdf")).toStdString();
+  EXPECT_EQ(Run({"--out", pdf, input}), kNotWritable);
+  EXPECT_NE(err_.str().find("could not be written whole"), std::string::npos) << err_.str();
+  if (tmp.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", tmp);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(full.Left(), std::vector<std::string>{});
+}
+
+// Standard input is kept no further than the size a rendering takes: an endless input is
+// refused once it reaches it, and its copy is gone.
+TEST_F(RenderTest, StandardInputStopsAtTheSizeLimit) {
+  struct Endless : std::streambuf {
+    std::int64_t given = 0;
+    char block[4096] = {};
+    int_type underflow() override {
+      std::fill(std::begin(block), std::end(block), 'a');
+      setg(block, block, block + sizeof block);
+      given += static_cast<std::int64_t>(sizeof block);
+      return 'a';
+    }
+  };
+  const QByteArray tmp = qgetenv("TMPDIR");
+  const QString spool = dir_.filePath(QStringLiteral("spool"));
+  ASSERT_TRUE(QDir().mkpath(spool));
+  qputenv("TMPDIR", spool.toUtf8());
+  constexpr std::int64_t kLimit = 1 << 20;
+  Endless endless;
+  std::istream in(&endless);
+  EXPECT_EQ(RunFrom({"--format", "txt", "-"}, in, out_, kLimit), kNothingToPrint);
+  EXPECT_NE(err_.str().find("ファイルが大きすぎます"), std::string::npos) << err_.str();
+  EXPECT_LE(endless.given, kLimit + 4096);
+  // Just below the limit it is rendered.
+  std::istringstream small(std::string(kLimit - 1, 'b'));
+  EXPECT_EQ(RunFrom({"--format", "txt", "-"}, small, out_, kLimit), kDone) << err_.str();
+  if (tmp.isNull()) qunsetenv("TMPDIR");
+  else qputenv("TMPDIR", tmp);
+  EXPECT_TRUE(QDir(spool).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A rendering ended by a signal while it reads standard input leaves no copy of it.
+TEST_F(RenderTest, StandardInputCopyIsRemovedWhenASignalEndsTheRendering) {
+  const QString spool = dir_.filePath(QStringLiteral("spool"));
+  ASSERT_TRUE(QDir().mkpath(spool));
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    QProcess render;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), spool);
+    render.setProcessEnvironment(env);
+    render.start(QStringLiteral(TYLD_BINARY_DIR "/src/render/tyld-render"), {QStringLiteral("-")});
+    ASSERT_TRUE(render.waitForStarted());
+    const QByteArray chunk(1 << 16, 'x');
+    // Fed until the copy is there and growing, then stopped in the middle.
+    QElapsedTimer waited;
+    waited.start();
+    bool copying = false;
+    while (!copying && waited.elapsed() < 20000) {
+      render.write(chunk);
+      render.waitForBytesWritten(1000);
+      for (const QFileInfo& d : QDir(spool).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        copying = copying || QFileInfo(d.filePath() + QStringLiteral("/stdin")).size() > 0;
+    }
+    ASSERT_TRUE(copying);
+    ASSERT_EQ(::kill(static_cast<pid_t>(render.processId()), signal), 0);
+    ASSERT_TRUE(render.waitForFinished(10000));
+    EXPECT_EQ(render.exitStatus(), QProcess::CrashExit) << "ended by the signal, as before";
+    EXPECT_TRUE(QDir(spool).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        << QDir(spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
+  }
+}
+
+// File names need not be valid UTF-8: they are read, named in the footer's bytes, and
+// outputs named after them are written.
+TEST_F(RenderTest, FileNamesThatAreNotUtf8AreRendered) {
+  const std::string folder = dir_.path().toStdString() + "/";
+  const std::string name = "caf\xE9 \x82\xA0.txt";
+  std::ofstream(folder + name, std::ios::binary) << "hello\r\n";
+  ASSERT_EQ(Run({"--format", "txt", folder + name}), kDone) << err_.str();
+  EXPECT_NE(out_.str().find("hello"), std::string::npos);
+  const std::string outDir = folder + "out \xFF";
+  ASSERT_EQ(Run({"--out-dir", outDir, folder + name}), kDone) << err_.str();
+  EXPECT_TRUE(std::filesystem::exists(outDir + "/" + name + ".pdf"));
+  ASSERT_EQ(Run({"--format", "txt", "--out", folder + "t\xE9xt", folder + name}), kDone) << err_.str();
+  EXPECT_TRUE(std::filesystem::exists(folder + "t\xE9xt"));
 }
 
 }  // namespace
