@@ -1,5 +1,7 @@
 // Decoding time of a mail with large base64 attachments, at several mail sizes, and of
-// a mail of large text parts in several charsets.
+// a mail of large text parts in several charsets; and of mails of 10^3 to 10^5 items of
+// the kinds whose count once made decoding slow with its square: the time per item must
+// stay flat.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -95,6 +97,69 @@ std::string MakeTextMail(std::size_t megabytes) {
 
 void BM_DecodeTextMail(benchmark::State& state) { DecodeMade(state, MakeTextMail); }
 BENCHMARK(BM_DecodeTextMail)->Arg(20)->Unit(benchmark::kMillisecond);
+
+// One Content-Type with n parameters, every other one in RFC 2231 form.
+std::string ManyParameters(std::size_t n) {
+  std::string mail = "Content-Type: text/plain";
+  for (std::size_t i = 0; i < n; ++i)
+    mail += "; p" + std::to_string(i) + (i % 2 == 0 ? "=value" : "*=utf-8''%E6%97%A5");
+  return mail + "\r\n\r\nbody\r\n";
+}
+
+// n encoded words in one subject, each naming a charset of its own that cannot be converted.
+std::string ManyCharsets(std::size_t n) {
+  std::string mail = "Subject:";
+  for (std::size_t i = 0; i < n; ++i) mail += " =?x-charset-" + std::to_string(i) + "?Q?abc?=";
+  return mail + "\r\n\r\nbody\r\n";
+}
+
+// n header lines of an encoded word each, cycling through six charsets.
+std::string ManyWords(std::size_t n) {
+  const char* words[] = {"=?euc-jp?Q?=C6=FC?=", "=?iso-8859-1?Q?=E9?=", "=?windows-1252?Q?=80?=",
+                         "=?koi8-r?Q?=C1?=",    "=?gbk?Q?=C8=D5?=",     "=?big5?Q?=A4=E9?="};
+  std::string mail;
+  for (std::size_t i = 0; i < n; ++i) mail += std::string("X-Word: ") + words[i % 6] + "\r\n";
+  return mail + "\r\nbody\r\n";
+}
+
+// An HTML part of n tags whose quoted attribute never closes.
+std::string ManyOpenQuotes(std::size_t n) {
+  std::string mail = "Content-Type: text/html\r\n\r\n";
+  for (std::size_t i = 0; i < n; ++i) mail += "<a'>'";
+  return mail + "\r\n";
+}
+
+// Decodes a mail of range(0) items made by `make`, over and over.
+void DecodeItems(benchmark::State& state, std::string (*make)(std::size_t)) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::string mail = make(n);
+  tyld::mail::MailDecoder decoder;
+  for (auto _ : state) {
+    decoder.Decode(mail);
+    benchmark::DoNotOptimize(decoder.Output().data());
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * mail.size()));
+}
+
+void BM_DecodeParameters(benchmark::State& state) { DecodeItems(state, ManyParameters); }
+void BM_DecodeUnknownCharsets(benchmark::State& state) { DecodeItems(state, ManyCharsets); }
+void BM_DecodeEncodedWords(benchmark::State& state) { DecodeItems(state, ManyWords); }
+void BM_DecodeOpenQuotes(benchmark::State& state) { DecodeItems(state, ManyOpenQuotes); }
+// 10^3, 10^4 and 10^5 items, with the fitted order of growth.
+void PerItemCount(benchmark::internal::Benchmark* b) {
+  b->RangeMultiplier(10)->Range(1000, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DecodeParameters)->Apply(PerItemCount);
+BENCHMARK(BM_DecodeUnknownCharsets)->Apply(PerItemCount);
+BENCHMARK(BM_DecodeEncodedWords)->Apply(PerItemCount);
+BENCHMARK(BM_DecodeOpenQuotes)->Apply(PerItemCount);
+
+// range(0) MB of empty lines: the cost of a line.
+std::string EmptyLines(std::size_t megabytes) { return std::string(megabytes * 1'000'000, '\n'); }
+void BM_DecodeEmptyLines(benchmark::State& state) { DecodeMade(state, EmptyLines); }
+BENCHMARK(BM_DecodeEmptyLines)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 asan_build=${TYLD_SANITIZE_BUILD_DIR:-$root/build-sanitize}
 fuzz_build=${TYLD_FUZZ_BUILD_DIR:-$root/build-fuzz}
 fuzz_seconds=${TYLD_FUZZ_SECONDS:-60}
+fuzz_timeout=${TYLD_FUZZ_TIMEOUT:-10}
 jobs=$(nproc)
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -42,10 +43,26 @@ if ! { [ -f "$fuzz_build/build.ninja" ] ||
   exit 1
 fi
 failed=0
+many=$(mktemp -d)
+bash "$root/tests/fuzz/mail_many_items.sh" "$many"
+if ! "$fuzz_build/tests/fuzz/tyld_mail_fuzz" -timeout="$fuzz_timeout" "$many"/*.eml >"$many/log" 2>&1; then
+  echo "ci-sanitize: tyld_mail_fuzz FAILED over the mails of many items (over ${fuzz_timeout} s or a crash):" >&2
+  grep -E "Running:|ERROR|timeout" "$many/log" | tail -n 20 >&2
+  failed=1
+else
+  echo "ci-sanitize: tyld_mail_fuzz decoded the mails of many items within ${fuzz_timeout} s each"
+fi
+rm -rf "$many"
 for target in tyld_pages_fuzz tyld_mail_fuzz; do
   corpus=$(mktemp -d)
-  if ! (cd "$corpus" && "$fuzz_build/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" \
-          >"$corpus/log" 2>&1); then
+  extra=()
+  if [ "$target" = tyld_mail_fuzz ]; then
+    # Inputs up to 64 KB (the default 4 KB hides any cost that grows faster than the input),
+    # grown from real mails and the words their structure turns on.
+    extra=(-max_len=65536 -dict="$root/tests/mail/mail_decoder_fuzz.dict" "$root/tests/mail/fixtures")
+  fi
+  if ! (cd "$corpus" && "$fuzz_build/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout="$fuzz_timeout" \
+          -print_final_stats=1 "$corpus" "${extra[@]}" >"$corpus/log" 2>&1); then
     echo "ci-sanitize: $target FAILED; its log and crash input:" >&2
     tail -n 60 "$corpus/log" >&2
     ls "$corpus"/crash-* "$corpus"/leak-* "$corpus"/timeout-* 2>/dev/null >&2 || true

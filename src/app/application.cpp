@@ -140,7 +140,10 @@ bool Application::CreateMainFrame() {
     const settings::FileAccessMessage m = settings::MessageFor(access, false, shared_.paths.SettingsPath);
     platform::MessageBox(frame_.get(), Q(m.text), Q(m.caption), platform::Buttons::Ok, platform::Icon::Warning);
   }
-  shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(settings::SideOptionsPath(shared_.paths.SettingsPath));
+  const std::string sideOptions = settings::SideOptionsPath(shared_.paths.SettingsPath);
+  shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(sideOptions);
+  shared_.live.AscZoomFit = settings::ReadZoomFit(sideOptions, true);
+  shared_.live.BinZoomFit = settings::ReadZoomFit(sideOptions, false);
   const settings::UnprintMargins& u = shared_.live.unprint;
   printer.SetPdfMargins({u.top, u.bottom, u.left, u.right});
   if (!shared_.document.AllocateHighlightMarks(document::kInitialHighlightMarks)) {

@@ -43,6 +43,8 @@ const CommandSpec kCommands[] = {
     {Command::ScaleDouble, "スケール２倍 (&D)", S::ScaleDouble},
     {Command::ScaleOriginal, "スケール元 (&O)", S::ScaleOriginal},
     {Command::ScaleHalf, "スケール 1/2 (&H)", S::ScaleHalf},
+    {Command::ScaleFitWidth, "幅に合わせる (&W)", S::ScaleFitWidth},
+    {Command::ScaleFitPage, "頁全体を表示 (&P)", S::ScaleFitPage},
     {Command::StringSearch, "文字列サーチ (&M)", S::StringSearch},
     {Command::CancelStringSearch, "文字列サーチ解除 (&R)", S::CancelStringSearch},
     {Command::Utf8On, "UTF-8へ強制変換して表示 (&U)", S::Utf8On},
@@ -103,6 +105,8 @@ QIcon CommandIcon(Command id, const QStyle* style) {
     case Command::ScaleOriginal: return theme("zoom-original", TextIcon(QStringLiteral("1")));
     case Command::ScaleDouble: return theme("zoom-in", TextIcon(QStringLiteral("x2")));
     case Command::ScaleHalf: return theme("zoom-out", TextIcon(QStringLiteral("½")));
+    case Command::ScaleFitWidth: return theme("zoom-fit-width", TextIcon(QStringLiteral("幅")));
+    case Command::ScaleFitPage: return theme("zoom-fit-best", TextIcon(QStringLiteral("全")));
     case Command::StringSearch: return theme("edit-find", TextIcon(QStringLiteral("検")));
     case Command::Utf8On: return TextIcon(QStringLiteral("U8"));
     case Command::Utf8Off: return TextIcon(QStringLiteral("SJ"));

@@ -18,7 +18,7 @@ enum class Command {
   PrinterSetup, OrientationGuide, SettingsReset, SoftwareInfo, Close,
   Font, FontReset, PageFormat, PageFormatReset, DefaultWindowSize,
   PrevPage, NextPage, FirstPage, LastPage, Prev10, Next10, Prev50, Next50, GoToPage, PageTurnGuide,
-  ScaleDouble, ScaleOriginal, ScaleHalf,
+  ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
   ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor,
   Paste, Print, Undo, Redo,

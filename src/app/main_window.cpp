@@ -246,7 +246,8 @@ void MainWindow::BuildMenus() {
     add(bar->addMenu(QStringLiteral("頁指定(&P)")),
         {Command::PrevPage, Command::NextPage, Command::FirstPage, Command::LastPage, {}, Command::Prev10, Command::Next10,
          Command::Prev50, Command::Next50, {}, Command::GoToPage, Command::PageTurnGuide});
-    add(bar->addMenu(QStringLiteral("スケール(&S)")), {Command::ScaleDouble, Command::ScaleOriginal, Command::ScaleHalf});
+    add(bar->addMenu(QStringLiteral("スケール(&S)")), {Command::ScaleDouble, Command::ScaleOriginal, Command::ScaleHalf, {}, Command::ScaleFitWidth,
+                                                       Command::ScaleFitPage});
     if (kind == ScreenKind::Ascii) {
       add(bar->addMenu(QStringLiteral("サーチ(&C)")), {Command::StringSearch, Command::CancelStringSearch});
       add(bar->addMenu(QStringLiteral("UTF8変換(&U)")), {Command::Utf8On, Command::Utf8Off});
@@ -274,7 +275,7 @@ void MainWindow::BuildToolBar() {
                         Command::Paste, {}, Command::Font, {}, Command::PageFormat, {}, Command::PrevPage, Command::Prev10,
                         Command::Prev50, Command::FirstPage, {}, Command::NextPage, Command::Next10, Command::Next50,
                         Command::LastPage, {}, Command::GoToPage, {}, Command::ScaleOriginal, Command::ScaleDouble,
-                        Command::ScaleHalf, {}, Command::StringSearch, {}, Command::Utf8On, Command::Utf8Off};
+                        Command::ScaleHalf, Command::ScaleFitWidth, Command::ScaleFitPage, {}, Command::StringSearch, {}, Command::Utf8On, Command::Utf8Off};
   for (const std::optional<Command>& id : layout) {
     if (!id) toolBar_->addSeparator();
     else toolBar_->addAction(actions_[*id]);

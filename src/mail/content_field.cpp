@@ -1,6 +1,7 @@
 #include "mail/content_field.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
@@ -68,9 +69,18 @@ ContentField ParseContentField(std::string_view f) {
   ContentField field;
   std::size_t p = NextSemicolon(f, 0);
   field.head = Trim(f.substr(0, p));
-  std::vector<std::vector<Section>> sections;
+  // Every section with the parameter it belongs to, in the order written.
+  struct Placed {
+    std::size_t param;
+    Section section;
+  };
+  std::vector<Placed> sections;
   // A field may hold any number of parameters: finding each by name must not walk them all.
   std::unordered_map<std::string, std::size_t> indexOf;
+  const auto semicolons = static_cast<std::size_t>(std::count(f.begin(), f.end(), ';'));
+  indexOf.reserve(semicolons);
+  field.params.reserve(semicolons);
+  sections.reserve(semicolons);
   while (p < f.size()) {
     ++p;  // the ";"
     while (p < f.size() && IsBlank(f[p])) ++p;
@@ -118,23 +128,28 @@ ContentField ParseContentField(std::string_view f) {
       param.name = std::move(name);
       param.written = written;
       field.params.push_back(std::move(param));
-      sections.emplace_back();
     }
     const bool ext = rawName.ends_with('*');
-    sections[at->second].push_back({number, ext, std::move(value)});
+    sections.push_back({at->second, {number, ext, std::move(value)}});
     field.params[at->second].extended |= extended;
   }
-  for (std::size_t k = 0; k < field.params.size(); ++k) {
-    FieldParam& param = field.params[k];
-    std::vector<Section>& parts = sections[k];
+  // Each parameter's sections by number; those of one number (or none) as written.
+  std::stable_sort(sections.begin(), sections.end(), [](const Placed& a, const Placed& b) {
+    return a.param != b.param ? a.param < b.param : a.section.number < b.section.number;
+  });
+  for (std::size_t from = 0; from < sections.size();) {
+    std::size_t to = from + 1;
+    while (to < sections.size() && sections[to].param == sections[from].param) ++to;
+    FieldParam& param = field.params[sections[from].param];
+    const std::span<Placed> parts(sections.data() + from, to - from);
+    from = to;
     if (!param.extended) {
-      param.value = std::move(parts.front().value);  // a repeated plain parameter: the first counts
+      param.value = std::move(parts.front().section.value);  // a repeated plain parameter: the first counts
       continue;
     }
-    std::stable_sort(parts.begin(), parts.end(), [](const Section& a, const Section& b) { return a.number < b.number; });
     for (std::size_t s = 0; s < parts.size(); ++s) {
-      std::string_view v = parts[s].value;
-      if (!parts[s].extended) {
+      std::string_view v = parts[s].section.value;
+      if (!parts[s].section.extended) {
         param.value += v;
         continue;
       }

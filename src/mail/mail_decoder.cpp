@@ -117,7 +117,7 @@ bool MailDecoder::Decode(std::string_view raw, const std::atomic<bool>* stop) {
     return false;
   }
   ChooseHtmlText();
-  if (!Emit()) {
+  if (!Emit() || Stopped()) {
     Abandon();
     return false;
   }
@@ -402,7 +402,11 @@ std::size_t MailDecoder::EmitTextBody(const MailPart& part) {
       AddBody(output_.size());
       return e;
     }
+    // A body is decoded in a few steps over all of it; a stop is looked at between them.
+    if (Stopped()) return n;
     const std::string bytes = DecodeBase64(encoded);
+    std::string().swap(encoded);
+    if (Stopped()) return n;
     if (charset.Declared()) {
       AppendConverted(text, charset, charsetName, bytes);
     } else {
@@ -416,24 +420,29 @@ std::size_t MailDecoder::EmitTextBody(const MailPart& part) {
       next = line.next;
     }
     const std::string_view block = std::string_view(input_).substr(e, next - e);
+    if (Stopped()) return n;
     if (part.Encoding == kEncodingQuotedPrintable) {
       const std::string bytes = DecodeQuotedPrintableBlock(block);
+      if (Stopped()) return n;
       if (charset.Declared()) {
         AppendConverted(text, charset, charsetName, bytes);
       } else {
         AppendUndeclared(text, bytes);
       }
-      if (!part.HtmlAsText) text = ReplaceNumericReferences(text);
+      if (!part.HtmlAsText && !Stopped()) text = ReplaceNumericReferences(text);
     } else if (charset.Declared()) {
       AppendConverted(text, charset, charsetName, block);
     } else {
       // Text whose charset nobody named: encoded words and raw UTF-8 may stand anywhere.
       AppendDecodedHeaderLine(text, block, &charsets_);
+      if (Stopped()) return n;
       text = ConvertJisIfEscaped(text);
     }
     oneMore = part.Encoding != kEncodingNone;
   }
+  if (Stopped()) return n;
   if (part.HtmlAsText) text = HtmlToText(text);
+  if (Stopped()) return n;
   const std::size_t offset = output_.size();
   AppendWithCrLf(output_, text);
   AddBody(offset);

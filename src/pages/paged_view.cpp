@@ -17,6 +17,8 @@
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
 #include "settings/page_format.h"
+#include "settings/settings_file.h"
+#include "settings/side_options.h"
 
 namespace tyld::pages {
 namespace {
@@ -37,6 +39,7 @@ void PagedView::Start() {
   screen_.Font().scale = 1.0;
   MakeScreenFonts();
   FullRebuild();
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::MakeScreenFonts() {
@@ -70,6 +73,8 @@ void PagedView::FullRebuild() {
 void PagedView::RebuildWithFonts() {
   MakeScreenFonts();
   FullRebuild();
+  // Another paper, margin or font fits the pane at another size.
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::paintEvent(QPaintEvent*) {
@@ -100,7 +105,7 @@ void PagedView::paintEvent(QPaintEvent*) {
 
 QString PagedView::TitleText() const {
   QString title = screen_.TitleHead(current_);
-  title += FontStatusText(screen_.Font(), fixedPitch_);
+  title += FontStatusText(screen_.Font(), fixedPitch_, Fit());
   title += TitleExtra();
   title += screen_.PageOrientation() == settings::Orientation::Portrait ? QStringLiteral("Portrait")
                                                                         : QStringLiteral("Landscape");
@@ -112,6 +117,58 @@ void PagedView::SetScale(double scale) {
   screen_.Font().scale = scale;
   MakeScreenFonts();
   viewport()->update();
+}
+
+settings::ZoomFit& PagedView::Fit() const {
+  return Kind() == ScreenKind::Ascii ? workspace_.live.AscZoomFit : workspace_.live.BinZoomFit;
+}
+
+void PagedView::SetFit(settings::ZoomFit fit) {
+  if (Fit() != fit) {
+    Fit() = fit;
+    // Kept for the next start beside the settings file, unless that file is left alone.
+    if (const std::string& path = workspace_.paths.SettingsPath; !path.empty() && workspace_.paths.WriteAtClose)
+      settings::WriteZoomFit(settings::SideOptionsPath(path), Kind() == ScreenKind::Ascii, fit);
+  }
+  if (fit == settings::ZoomFit::None) return;
+  ApplyFit();
+  viewport()->update();
+}
+
+bool PagedView::ApplyFit() {
+  const settings::ZoomFit fit = Fit();
+  const PrintableArea& a = screen_.Area();
+  if (fit == settings::ZoomFit::None || a.width <= 0 || a.height <= 0) return false;
+  // The paper on screen in character widths: across, and down (lines at the printer's ratio
+  // of line pitch to character width). A small gap stays around it.
+  const double across = a.unprintLeft + a.charsAcrossExact + a.unprintRight + 1;
+  const double down = (a.unprintTop + a.linesDownExact + a.unprintBottom + 1) * a.linePitch / a.charWidth;
+  const int width = viewport()->width();
+  const int height = viewport()->height();
+  if (across <= 0 || down <= 0 || width < 8 || height < 8) return false;
+  double want = width / across;
+  if (fit == settings::ZoomFit::Page) want = std::min(want, height / down);
+  settings::FontState& font = screen_.Font();
+  const int tenths = std::max(10, font.PointTenths());
+  const double oldScale = font.scale;
+  // Screen fonts come in whole points: the first size from the ratio, then smaller ones
+  // until the character width fits.
+  auto scaleFor = [tenths](int points) { return (points * 10 + 0.5) / tenths; };
+  font.scale = 1.0;
+  MakeScreenFonts();
+  int points = std::max(1, static_cast<int>(tenths / 10 * want / std::max(1, charWidth_)) + 1);
+  for (;;) {
+    font.scale = scaleFor(points);
+    MakeScreenFonts();
+    if (charWidth_ <= want || points <= 1) break;
+    --points;
+  }
+  return font.scale != oldScale;
+}
+
+void PagedView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (ApplyFit()) viewport()->update();
 }
 
 void PagedView::PageJump() {
@@ -170,9 +227,12 @@ bool PagedView::Run(ScreenAction action) {
   if (TurnPage(action)) return true;
   switch (action) {
     case ScreenAction::GoToPage: PageJump(); return true;
-    case ScreenAction::ScaleDouble: SetScale(screen_.Font().scale * 2); return true;
-    case ScreenAction::ScaleOriginal: SetScale(1.0); return true;
-    case ScreenAction::ScaleHalf: SetScale(screen_.Font().scale * 0.5); return true;
+    // A scale chosen by hand ends the fit; it doubles or halves the scale shown.
+    case ScreenAction::ScaleDouble: SetFit(settings::ZoomFit::None); SetScale(screen_.Font().scale * 2); return true;
+    case ScreenAction::ScaleOriginal: SetFit(settings::ZoomFit::None); SetScale(1.0); return true;
+    case ScreenAction::ScaleHalf: SetFit(settings::ZoomFit::None); SetScale(screen_.Font().scale * 0.5); return true;
+    case ScreenAction::ScaleFitWidth: SetFit(settings::ZoomFit::Width); return true;
+    case ScreenAction::ScaleFitPage: SetFit(settings::ZoomFit::Page); return true;
     case ScreenAction::Font: FontDialog(); return true;
     case ScreenAction::FontReset:
       screen_.ResetFont();
@@ -196,6 +256,7 @@ bool PagedView::CanRun(ScreenAction action) const {
     case ScreenAction::LastPage: case ScreenAction::Next10: case ScreenAction::Prev10:
     case ScreenAction::Next50: case ScreenAction::Prev50: case ScreenAction::GoToPage:
     case ScreenAction::ScaleDouble: case ScreenAction::ScaleOriginal: case ScreenAction::ScaleHalf:
+    case ScreenAction::ScaleFitWidth: case ScreenAction::ScaleFitPage:
     case ScreenAction::Font: case ScreenAction::FontReset: case ScreenAction::PageFormat:
     case ScreenAction::PageFormatReset: case ScreenAction::PrintMono: case ScreenAction::PrintColour:
     case ScreenAction::PrinterSetup:

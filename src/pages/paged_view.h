@@ -77,6 +77,7 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
 
  signals:
@@ -98,6 +99,12 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   // printer's grid.
   void UpdateGridPitch();
   void SetScale(double scale);
+  // The screen's zoom fit, kept in the live settings and the side options.
+  [[nodiscard]] settings::ZoomFit& Fit() const;
+  void SetFit(settings::ZoomFit fit);
+  // With a zoom fit, the largest whole point size at which the paper fills the pane's width
+  // (or a whole page shows); true when the scale changed.
+  bool ApplyFit();
   void PageJump();
   void FontDialog();
   void AskPageFormat();

@@ -10,7 +10,7 @@ enum class ScreenKind { Ascii, Binary };
 enum class ScreenAction {
   // Every screen
   NextPage, PrevPage, FirstPage, LastPage, Next10, Prev10, Next50, Prev50, GoToPage,
-  ScaleDouble, ScaleOriginal, ScaleHalf,
+  ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   Font, FontReset, PageFormat, PageFormatReset,
   PrintMono, PrintColour, PrinterSetup,
   // The ASCII screen

@@ -48,9 +48,12 @@ void RunFontDialog(QWidget* view, settings::FontState& font) {
                          QStringLiteral("フォント指定に無理があるようです。"));
 }
 
-QString FontStatusText(const settings::FontState& font, bool fixedPitch) {
-  const QString scale = font.scale >= 1.0 ? QStringLiteral("%1/1").arg(static_cast<int>(font.scale))
-                                          : QStringLiteral("1/%1").arg(static_cast<int>(1.0 / font.scale));
+QString FontStatusText(const settings::FontState& font, bool fixedPitch, settings::ZoomFit fit) {
+  QString scale = font.scale >= 1.0 ? QStringLiteral("%1/1").arg(static_cast<int>(font.scale))
+                                    : QStringLiteral("1/%1").arg(static_cast<int>(1.0 / font.scale));
+  // A fitted scale is seldom a whole ratio: the title says what it follows.
+  if (fit == settings::ZoomFit::Width) scale = QStringLiteral("幅合わせ");
+  if (fit == settings::ZoomFit::Page) scale = QStringLiteral("頁合わせ");
   return QStringLiteral("ｽｹｰﾙ=%1◆%2ﾋﾟ%3ﾎﾟ %4◆")
       .arg(scale, fixedPitch ? QStringLiteral("固") : QStringLiteral("変"))
       .arg(font.PointTenths() / 10.0)

@@ -91,6 +91,10 @@ struct FontState {
 };
 
 // The live state both screens read and change; one instance, owned by the settings folder.
+// How a screen's scale follows its pane: set by hand, or so the paper fills the pane's width,
+// or so a whole page shows.
+enum class ZoomFit { None, Width, Page };
+
 struct LiveSettings {
   UnprintMargins unprint;
   AsciiPageFormat ascii;
@@ -101,6 +105,8 @@ struct LiveSettings {
   Orientation BinOrientation = Orientation::Landscape;
   // Not in the record: kept in the INI file beside it (side_options.h).
   bool AscLineBreakRules = false;
+  ZoomFit AscZoomFit = ZoomFit::None;
+  ZoomFit BinZoomFit = ZoomFit::None;
 };
 
 }  // namespace tyld::settings

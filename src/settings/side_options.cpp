@@ -8,6 +8,8 @@ namespace tyld::settings {
 namespace {
 constexpr char kLineBreakRulesKey[] = "ascii/lineBreakRules";
 
+QString ZoomFitKey(bool ascii) { return ascii ? QStringLiteral("ascii/zoomFit") : QStringLiteral("binary/zoomFit"); }
+
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 }  // namespace
 
@@ -30,6 +32,24 @@ bool ReadLineBreakRules(const std::string& iniPath) {
 bool WriteLineBreakRules(const std::string& iniPath, bool on) {
   QSettings ini(Q(iniPath), QSettings::IniFormat);
   ini.setValue(QLatin1String(kLineBreakRulesKey), on);
+  ini.sync();
+  return ini.status() == QSettings::NoError;
+}
+
+ZoomFit ReadZoomFit(const std::string& iniPath, bool ascii) {
+  if (!QFileInfo(Q(iniPath)).isFile()) return ZoomFit::None;
+  const QSettings ini(Q(iniPath), QSettings::IniFormat);
+  const QString value = ini.value(ZoomFitKey(ascii)).toString().trimmed().toLower();
+  if (value == QLatin1String("width")) return ZoomFit::Width;
+  if (value == QLatin1String("page")) return ZoomFit::Page;
+  return ZoomFit::None;
+}
+
+bool WriteZoomFit(const std::string& iniPath, bool ascii, ZoomFit fit) {
+  QSettings ini(Q(iniPath), QSettings::IniFormat);
+  ini.setValue(ZoomFitKey(ascii), fit == ZoomFit::Width  ? QStringLiteral("width")
+                                  : fit == ZoomFit::Page ? QStringLiteral("page")
+                                                         : QStringLiteral("none"));
   ini.sync();
   return ini.status() == QSettings::NoError;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/page_format.h"
+
 namespace tyld::settings {
 
 inline constexpr char kSideOptionsFileName[] = "tyld.ini";
@@ -16,5 +18,10 @@ inline constexpr char kSideOptionsFileName[] = "tyld.ini";
 [[nodiscard]] bool ReadLineBreakRules(const std::string& iniPath);
 // Writes the key, keeping the file's other keys; false when the file cannot be written.
 bool WriteLineBreakRules(const std::string& iniPath, bool on);
+
+// A screen's zoom fit (keys ascii/zoomFit and binary/zoomFit: "width", "page" or "none");
+// anything else reads as none.
+[[nodiscard]] ZoomFit ReadZoomFit(const std::string& iniPath, bool ascii);
+bool WriteZoomFit(const std::string& iniPath, bool ascii, ZoomFit fit);
 
 }  // namespace tyld::settings

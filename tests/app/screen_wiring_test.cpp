@@ -29,6 +29,8 @@
 #include "tools/dialog_support.h"
 #include "search/search_state.h"
 #include "settings/settings_file.h"
+#include "settings/side_options.h"
+#include <tuple>
 #include "../support/test_workspace.h"
 
 namespace tyld::app {
@@ -402,6 +404,58 @@ TEST_F(ScreenWiring, TheSheetOnScreenHasThePapersShape) {
     }
   }
   printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+// Fit to width and fit to page: the paper fills the pane as far as whole font sizes allow and
+// never runs over it, follows the pane's size, and each screen keeps its choice for the next
+// start; a scale chosen by hand ends it.
+TEST_F(ScreenWiring, ZoomFitFillsThePaneAndIsRememberedPerScreen) {
+  Load(QByteArray("text\r\n").repeated(200), "a.txt");
+  const std::string ini = settings::SideOptionsPath(state_.paths.SettingsPath);
+  const QSize sizes[] = {{700, 900}, {1100, 600}};
+  for (const bool ascii : {true, false}) {
+    for (const auto& [action, fit, word] :
+         {std::tuple(ScreenAction::ScaleFitWidth, settings::ZoomFit::Width, "幅合わせ"),
+          std::tuple(ScreenAction::ScaleFitPage, settings::ZoomFit::Page, "頁合わせ")}) {
+      std::unique_ptr<pages::PagedView> view;
+      if (ascii) view = std::make_unique<ascii::AsciiView>(state_.workspace);
+      else view = std::make_unique<binary::BinaryView>(state_.workspace);
+      SCOPED_TRACE(std::string(ascii ? "ascii " : "binary ") + word);
+      for (const QSize& size : sizes) {
+        view->resize(size);
+        view->Run(action);
+        view->grab();  // a hidden view lays out its viewport when first drawn
+        const QSize pane = view->viewport()->size();
+        const QRect sheet = FirstSheet(view->viewport()->grab().toImage());
+        EXPECT_LT(sheet.right(), pane.width()) << size.width();
+        if (fit == settings::ZoomFit::Page) {
+          EXPECT_LT(sheet.bottom(), pane.height()) << size.width();
+        }
+        const double filled = fit == settings::ZoomFit::Width
+                                  ? static_cast<double>(sheet.width()) / pane.width()
+                                  : std::max(static_cast<double>(sheet.width()) / pane.width(),
+                                             static_cast<double>(sheet.height()) / pane.height());
+        EXPECT_GT(filled, 0.6) << size.width() << ": " << sheet.width() << " x " << sheet.height();
+        EXPECT_TRUE(view->TitleText().contains(QString::fromUtf8(word))) << view->TitleText().toStdString();
+      }
+      EXPECT_EQ(settings::ReadZoomFit(ini, ascii), fit);
+      EXPECT_EQ(settings::ReadZoomFit(ini, !ascii), settings::ZoomFit::None);
+      // The next start reads the choice (as the application does) and shows the sheet fitted.
+      (ascii ? state_.live.AscZoomFit : state_.live.BinZoomFit) = settings::ReadZoomFit(ini, ascii);
+      std::unique_ptr<pages::PagedView> next;
+      if (ascii) next = std::make_unique<ascii::AsciiView>(state_.workspace);
+      else next = std::make_unique<binary::BinaryView>(state_.workspace);
+      next->resize(sizes[0]);
+      next->grab();
+      EXPECT_LT(FirstSheet(next->viewport()->grab().toImage()).right(), next->viewport()->width());
+      EXPECT_TRUE(next->TitleText().contains(QString::fromUtf8(word)));
+      const double fitted = ascii ? state_.live.asciiFont.scale : state_.live.binaryFont.scale;
+      view->Run(ScreenAction::ScaleOriginal);
+      EXPECT_EQ(settings::ReadZoomFit(ini, ascii), settings::ZoomFit::None);
+      EXPECT_EQ(ascii ? state_.live.asciiFont.scale : state_.live.binaryFont.scale, 1.0);
+      EXPECT_NE(fitted, 1.0);
+    }
+  }
 }
 
 }  // namespace
