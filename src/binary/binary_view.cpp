@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "document/document_buffer.h"
+#include "tools/tool_placement.h"
 #include "tools/position_calculator_window.h"
 #include "tools/save_data.h"
 #include "binary/binary_page_format_dialog.h"
@@ -117,6 +118,14 @@ void BinaryView::JumpToPosition(std::uint32_t u) {
                          QStringLiteral("確認"));
     return;
   }
+  // Positions count from 1: the byte at u - 1 is framed, as F3 frames a hit (a position
+  // past the data on its last page only turns the page).
+  const std::int64_t offset = std::max<std::int64_t>(u, 1) - 1;
+  if (offset < static_cast<std::int64_t>(std::as_const(Shared().document).Data().size())) {
+    ShowHit(offset, offset + 1);
+    return;
+  }
+  ClearHit();
   SetCurrentPage(static_cast<int>(page));
   ShowCurrentPage();
 }
@@ -223,6 +232,9 @@ void BinaryView::OpenByteEditor() {
       byteEditor_ = nullptr;
       Repaint();
     });
+    // The bytes just written come into view, framed.
+    connect(byteEditor_, &tools::ByteEditorWindow::Written, this, &BinaryView::ShowHit);
+    tools::PlaceToolWindow(*byteEditor_, *this, {positionCalculator_, sequenceSearch_});
     byteEditor_->show();
   }
 }
@@ -233,6 +245,7 @@ void BinaryView::OpenSequenceSearch() {
     connect(sequenceSearch_, &tools::SequenceSearchWindow::SearchRequested, this, &BinaryView::RunSequenceSearch);
     connect(sequenceSearch_, &tools::SequenceSearchWindow::JumpRequested, this, &BinaryView::ShowSequenceHit);
     connect(sequenceSearch_, &tools::SequenceSearchWindow::Closed, this, [this] { sequenceSearch_ = nullptr; });
+    tools::PlaceToolWindow(*sequenceSearch_, *this, {byteEditor_, positionCalculator_});
     sequenceSearch_->show();
   }
   ShowCurrentPage();
@@ -253,6 +266,7 @@ void BinaryView::OpenPositionCalculator() {
     positionCalculator_ = new tools::PositionCalculatorWindow(this);
     connect(positionCalculator_, &tools::PositionCalculatorWindow::JumpRequested, this, &BinaryView::JumpToPosition);
     connect(positionCalculator_, &tools::PositionCalculatorWindow::Closed, this, [this] { positionCalculator_ = nullptr; });
+    tools::PlaceToolWindow(*positionCalculator_, *this, {byteEditor_, sequenceSearch_});
     positionCalculator_->show();
   }
 }

@@ -193,7 +193,9 @@ void ByteEditorWindow::WriteValues() {
     if (const auto v = search::ReadMaintenanceValue(Sjis(newValues_[static_cast<std::size_t>(i)]->text())))
       writes.push_back({static_cast<std::int64_t>(pos), *v});
   }
-  doc_.WriteBytes(writes);
+  if (writes.empty()) return;
+  // Offsets rise with i: the first and the last write bound what was asked for.
+  if (doc_.WriteBytes(writes)) emit Written(writes.front().offset, writes.back().offset + 1);
 }
 
 void ByteEditorWindow::closeEvent(QCloseEvent* event) {

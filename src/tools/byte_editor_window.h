@@ -33,6 +33,8 @@ class ByteEditorWindow : public QDialog {
 
  signals:
   void Closed();
+  // Bytes from `first` up to `end` were written by "データ書替".
+  void Written(qint64 first, qint64 end);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

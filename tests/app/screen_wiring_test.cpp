@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 #include "app/main_window.h"
 #include "document/startup_state.h"
 #include "ascii/ascii_view.h"
+#include "binary/binary_layout.h"
 #include "binary/binary_view.h"
 #include "pages/screen_action.h"
 #include "platform/message_box.h"
@@ -348,6 +351,53 @@ TEST_F(ScreenWiring, PositionCalculatorIsSingleAndJumpsRefuseBeyondTheData) {
   w->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(bin_->PositionCalculator(), nullptr);
+}
+
+// The tools open beside the page, not over it or each other; writing bytes turns to them and
+// frames them, and the calculator's page jump frames the byte as F3 does.
+TEST_F(ScreenWiring, ToolWindowsLeaveTheDataInViewAndFrameWhatTheyReach) {
+  QByteArray bytes(8192, '\0');
+  for (int i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251);
+  Load(bytes);
+  ActivateBinary();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  frame_->setGeometry(screen.left(), screen.top() + 30, screen.width() / 2, screen.height() / 3);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame_.get()));
+  const QRect pane(bin_->mapToGlobal(QPoint(0, 0)), bin_->size());
+  bin_->Run(ScreenAction::ByteEditor);
+  bin_->Run(ScreenAction::PositionCalculator);
+  QWidget* editor = bin_->ByteEditor();
+  QWidget* calculator = bin_->PositionCalculator();
+  ASSERT_TRUE(editor && calculator);
+  EXPECT_FALSE(editor->frameGeometry().intersects(calculator->frameGeometry()));
+  for (QWidget* tool : {editor, calculator}) {
+    EXPECT_FALSE(tool->frameGeometry().intersects(pane)) << tool->frameGeometry().x() << "," << tool->frameGeometry().y();
+    EXPECT_TRUE(screen.contains(tool->frameGeometry()));
+  }
+
+  // Writing at 0x1800 (a later page) turns to it and frames the bytes written.
+  const qint64 perPage = binary::DumpPaging(bytes.size(), state_.live.binary).BytesPerPage();
+  ASSERT_LT(perPage, 0x1800);
+  auto* w = bin_->ByteEditor();
+  w->findChild<QLineEdit*>("address")->setText(QStringLiteral("1800"));
+  w->EnterAddress();
+  w->findChild<QLineEdit*>("newByte1")->setText(QStringLiteral("AA"));
+  w->findChild<QLineEdit*>("newByte2")->setText(QStringLiteral("BB"));
+  w->findChild<QPushButton*>("write")->click();
+  EXPECT_EQ(bin_->CurrentPage(), 0x1800 / perPage);
+  EXPECT_EQ(bin_->Screen().hitFirst, 0x1801);
+  EXPECT_EQ(bin_->Screen().hitEnd, 0x1803);
+
+  // The calculator's jump frames the byte at the position, counted from 1.
+  auto* c = bin_->PositionCalculator();
+  bin_->Run(ScreenAction::FirstPage);
+  c->findChild<QLineEdit*>("decimalPosition")->setText(QStringLiteral("5000"));
+  c->findChild<QPushButton*>("jumpDecimal")->click();
+  EXPECT_EQ(bin_->CurrentPage(), 4999 / perPage);
+  EXPECT_EQ(bin_->Screen().hitFirst, 4999);
+  EXPECT_EQ(bin_->Screen().hitEnd, 5000);
+  Picture("tool-windows.png");
 }
 
 // The first sheet on screen, found as the block of pixels that are not the window's grey

@@ -20,6 +20,7 @@
 #include "tools/byte_editor_window.h"
 #include "tools/dialog_support.h"
 #include "tools/sequence_search_window.h"
+#include "tools/tool_placement.h"
 #include "search/search_state.h"
 
 namespace tyld::tools {
@@ -395,6 +396,32 @@ TEST(PositionCalculator, ConvertsJumpsFiltersKeysAndCloses) {
   EXPECT_TRUE(w.isNull());
   ASSERT_EQ(screen.calls.size(), 1u);
   EXPECT_EQ(screen.calls[0].first, Heard::Closed);
+}
+
+// A tool window goes beside the page, past the tools already open; only when no side has
+// room does it cover something, and then the page rather than another tool.
+TEST(ToolPlacement, BesideThePageAndClearOfOtherTools) {
+  const QRect screen(0, 0, 1600, 1000);
+  const QSize tool(300, 200);
+  const struct {
+    const char* name;
+    QRect page;
+    QList<QRect> taken;
+    QPoint want;
+  } cases[] = {
+      {"right of the page", {100, 100, 600, 800}, {}, {700, 100}},
+      {"left when the right is full", {1000, 50, 600, 800}, {}, {700, 50}},
+      {"right, below a tool there", {100, 100, 600, 800}, {{700, 100, 300, 200}}, {700, 300}},
+      {"below when neither side has room", {0, 0, 1600, 700}, {}, {0, 700}},
+      {"over the page, clear of the tool", {0, 0, 1600, 1000}, {{1300, 800, 300, 200}}, {1300, 0}},
+  };
+  for (const auto& c : cases) {
+    const QPoint at = PlaceBeside(tool, c.page, c.taken, screen);
+    EXPECT_EQ(at, c.want) << c.name;
+    const QRect r(at, tool);
+    EXPECT_TRUE(screen.contains(r)) << c.name;
+    for (const QRect& t : c.taken) EXPECT_FALSE(r.intersects(t)) << c.name;
+  }
 }
 
 }  // namespace
