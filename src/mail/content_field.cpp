@@ -77,10 +77,6 @@ ContentField ParseContentField(std::string_view f) {
   std::vector<Placed> sections;
   // A field may hold any number of parameters: finding each by name must not walk them all.
   std::unordered_map<std::string, std::size_t> indexOf;
-  const auto semicolons = static_cast<std::size_t>(std::count(f.begin(), f.end(), ';'));
-  indexOf.reserve(semicolons);
-  field.params.reserve(semicolons);
-  sections.reserve(semicolons);
   while (p < f.size()) {
     ++p;  // the ";"
     while (p < f.size() && IsBlank(f[p])) ++p;
