@@ -28,10 +28,10 @@ GuideDialog* MakeDfTypeGuide(QWidget* parent) {
       QStringLiteral("DF タイプ指定ガイド"),
       {QStringLiteral("本ソフトは主に当方のソフトからテキストファイル渡しで印刷指令するためのものです。"),
        QStringLiteral("このときカラー指定のため、html 形式のカラータグをテキストファイルに組み込むことがあります。"),
-       QStringLiteral("これを正常に処理するようにしたのが「印刷用ファイル指定」です。"),
+       QStringLiteral("これを正常に処理するようにしたのが「印刷用ファイルを開く」です。"),
        QStringLiteral("当方のソフトから出力した印刷用ファイルをチェックするときのみこのメニューを使用ください。"),
-       QStringLiteral("通常のファイルを印刷するときは「一般用ファイル指定」メニューを使用ください。"),
-       QStringLiteral("「最近使ったファイル」メニューからファイル指定するとかならず「一般用ファイル」として処理されます。")},
+       QStringLiteral("通常のファイルを印刷するときは「一般ファイルを開く」メニューを使用ください。"),
+       QStringLiteral("「ﾌｧｲﾙ」メニューの最近使ったファイルから開くと、かならず「一般ファイル」として処理されます。")},
       QStringLiteral("OK"), parent);
 }
 

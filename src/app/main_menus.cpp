@@ -57,7 +57,6 @@ const CommandSpec kCommands[] = {
     {Command::PositionCalculator, "16進<->10進位置計算(&H)", S::PositionCalculator},
     {Command::ByteEditor, "メンテ(&M)", S::ByteEditor},
     {Command::Paste, "貼り付け"},
-    {Command::Print, "印刷"},
     {Command::Undo, "元に戻す(&U)"},
     {Command::Redo, "やり直し(&R)"},
 };

@@ -21,7 +21,7 @@ enum class Command {
   ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
   ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor,
-  Paste, Print, Undo, Redo,
+  Paste, Undo, Redo,
 };
 
 struct CommandSpec {

@@ -14,10 +14,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 #include "app/screen_frame.h"
 #include "document/document_buffer.h"
@@ -49,7 +51,7 @@ QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_
 bool RefusedWhileReading(Command id) {
   switch (id) {
     case Command::OpenGeneral: case Command::OpenPrintFile: case Command::Save: case Command::SaveAs:
-    case Command::PrintMono: case Command::PrintColour: case Command::Paste: case Command::Print:
+    case Command::PrintMono: case Command::PrintColour: case Command::Paste:
     case Command::Undo: case Command::Redo: case Command::ByteEditor:
       return true;
     default: return false;
@@ -57,13 +59,23 @@ bool RefusedWhileReading(Command id) {
 }
 
 bool IsPrinting(Command id) {
-  return id == Command::PrintMono || id == Command::PrintColour || id == Command::Print;
+  return id == Command::PrintMono || id == Command::PrintColour;
 }
 
 // Printing only reads the bytes: it waits for a read under way (MainWindow::WaitForRead) and
 // goes on while a screen builds from them (the ASCII screen waits for its rows itself).
 bool Refused(const document::DocumentBuffer& doc, Command id) {
   return doc.Busy() && RefusedWhileReading(id) && !IsPrinting(id);
+}
+
+// A tool tip names the command as its menu item does, without the mnemonic or the dots,
+// and gives its key.
+QString ToolTipText(QString text, const QKeySequence& key) {
+  const QRegularExpression mnemonic(QStringLiteral("\\s*\\(&.\\)|&(?=.)|\\.\\.\\.$"));
+  text.remove(mnemonic);
+  text = text.trimmed();
+  if (!key.isEmpty()) text += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+  return text;
 }
 
 QString ReadProgressText(qint64 done, qint64 total) {
@@ -176,17 +188,35 @@ void MainWindow::CreateActions() {
     connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     actions_.insert(id, a);
   }
-  actions_[Command::Paste]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-  actions_[Command::Save]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  actions_[Command::Print]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-  actions_[Command::OpenGeneral]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-  actions_[Command::Undo]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-  actions_[Command::Redo]->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  for (QAction* a : {actions_[Command::Paste], actions_[Command::Save], actions_[Command::Print],
-                     actions_[Command::OpenGeneral], actions_[Command::Undo], actions_[Command::Redo]}) {
+  // Keys that work wherever the focus is in the application, tool windows included.
+  const std::pair<Command, QList<QKeySequence>> applicationKeys[] = {
+      {Command::Paste, {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+      {Command::Save, {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      // The screen shows its sheets in colour: Ctrl+P prints them as shown.
+      {Command::PrintColour, {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+      {Command::PrintMono, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}},
+      {Command::OpenGeneral, {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+      {Command::Undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+      {Command::Redo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
+  };
+  for (const auto& [id, keys] : applicationKeys) {
+    QAction* a = actions_[id];
+    a->setShortcuts(keys);
     a->setShortcutContext(Qt::ApplicationShortcut);
     addAction(a);
   }
+  // Keys of the main window: Page Up/Down alone scroll the view, with Ctrl they turn the sheet.
+  const std::pair<Command, QKeySequence> windowKeys[] = {
+      {Command::NextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+      {Command::PrevPage, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+  };
+  for (const auto& [id, key] : windowKeys) {
+    QAction* a = actions_[id];
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    addAction(a);
+  }
+  for (QAction* a : std::as_const(actions_)) a->setToolTip(ToolTipText(a->text(), a->shortcut()));
   for (int k = 0; k < RecentFiles::kMax; ++k) {
     auto* a = new QAction(this);
     connect(a, &QAction::triggered, this, [this, k] {
@@ -347,10 +377,6 @@ bool MainWindow::CanRun(Command id) const {
   }
   switch (id) {
     case Command::SoftwareInfo: return ActiveScreenKind() == ScreenKind::Ascii;
-    case Command::Print: {
-      const pages::ScreenCommands* bin = Screen(ScreenKind::Binary);
-      return bin != nullptr && bin->CanRun(pages::ScreenAction::PrintMono);
-    }
     case Command::Undo: return workspace_.document.CanUndo();
     case Command::Redo: return workspace_.document.CanRedo();
     default: return true;
@@ -414,8 +440,6 @@ void MainWindow::RunOwn(Command id) {
     case Command::Undo: workspace_.document.Undo(); return;
     case Command::Redo: workspace_.document.Redo(); return;
     case Command::Close: close(); return;
-    // Ctrl+P: no screen prints without its print-range dialog, so it does nothing.
-    case Command::Print: return;
     default: return;
   }
 }

@@ -37,9 +37,12 @@ AsciiLayout ComputeAsciiLayout(const platform::DeviceMetrics& printer,
 
   out.topLines = a.MarginLines(fmt.AscMarginTop);
   out.bottomLines = a.MarginLines(fmt.AscMarginBottom);
-  // The row range is printed in the footer too: it needs the footer's lines as much.
-  if (HasFooter(fmt))
+  // The date, page number and file name take two lines of their own. The row range that
+  // line numbers add alone stands in the bottom margin, which must hold it.
+  if (fmt.AscDateMode != 0 || fmt.AscPageNoMode != 0 || fmt.AscFileNameMode != 0)
     out.bottomLines = SaturateInt(static_cast<long long>(out.bottomLines) + 2);
+  else if (HasFooter(fmt))
+    out.bottomLines = std::max(out.bottomLines, pages::kFooterMarginLines);
 
   const long long lines = static_cast<long long>(a.linesDown) - out.topLines - out.bottomLines;
   out.maxLinesPerPage = std::max(1, SaturateInt(lines));

@@ -16,7 +16,7 @@ namespace tyld::ascii {
 struct AsciiLayout {
   pages::PrintableArea area;
   int topLines = 0;
-  int bottomLines = 0;    // with two lines for the footer when it shows anything
+  int bottomLines = 0;    // with two lines for the date, page number or file name; room for a footer
   int leftChars = 0;
   int gapChars = 0;       // between columns
   int maxCharsPerLine = 1;

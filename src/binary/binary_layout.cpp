@@ -29,8 +29,10 @@ BinaryLayout ComputeBinaryLayout(const LayoutInput& in, const settings::BinaryPa
 
   out.topLines = a.MarginLines(fmt.BinMarginTop);
   std::int64_t bottom = a.MarginLines(fmt.BinMarginBottom);
-  // Every footer item needs the footer's lines, the file name as much as the others.
-  if (fmt.BinPageNoMode != 0 || fmt.BinDateMode != 0 || fmt.BinFileNameMode != 0) bottom += 3;
+  // The page number and the date take three lines of their own; the file name alone stands
+  // in the bottom margin, which must hold it.
+  if (fmt.BinPageNoMode != 0 || fmt.BinDateMode != 0) bottom += 3;
+  else if (fmt.BinFileNameMode != 0) bottom = std::max<std::int64_t>(bottom, pages::kFooterMarginLines);
   out.bottomLines = Saturate(bottom);
   out.textLines = Saturate(std::int64_t{a.linesDown} - out.bottomLines - out.topLines);
 

@@ -36,7 +36,7 @@ struct LayoutInput {
 struct BinaryLayout {
   pages::PrintableArea area;
   std::int32_t topLines = 0;
-  std::int32_t bottomLines = 0;  // with three lines for the footer when it shows anything
+  std::int32_t bottomLines = 0;  // with three lines for the page number or date; room for a footer
   std::int32_t leftChars = 0;
   std::int32_t gapChars = 0;     // between columns
   std::int32_t textLines = 0;    // lines between the top and bottom margins

@@ -56,7 +56,10 @@ class BinaryView : public pages::PagedView {
  protected:
   void paintEvent(QPaintEvent* event) override;
   bool ExecPageFormatDialog() override;
-  [[nodiscard]] QString TitleExtra() const override { return searchTitle_; }
+  // Set apart from the orientation that follows it.
+  [[nodiscard]] QString TitleExtra() const override {
+    return searchTitle_.isEmpty() ? QString() : searchTitle_ + QLatin1Char(' ');
+  }
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

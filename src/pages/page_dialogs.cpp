@@ -1,6 +1,7 @@
 #include "pages/page_dialogs.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -255,10 +256,18 @@ PageTurnGuideDialog::PageTurnGuideDialog(QWidget* parent) : QDialog(parent) {
 
 PrintingNoticeWindow::PrintingNoticeWindow(PrintingNotice& owner, QWidget* parent)
     : QDialog(parent), owner_(owner), timer_(new QTimer(this)) {
-  setWindowTitle(QStringLiteral("Tyld -- 印刷中メッセージ"));
+  const QString caption = QStringLiteral("Tyld -- 印刷中メッセージ");
+  setWindowTitle(caption);
   setModal(false);
   auto* lay = new QVBoxLayout(this);
-  lay->addWidget(new QLabel(QStringLiteral("印刷中。しばらくお待ちください。"), this));
+  auto* text = new QLabel(QStringLiteral("印刷中。しばらくお待ちください。"), this);
+  text->setAlignment(Qt::AlignCenter);
+  // The window is as small as its text; it must still hold its caption beside the title
+  // bar's icon and buttons, in the bold face window managers draw captions in.
+  QFont captionFont = font();
+  captionFont.setBold(true);
+  text->setMinimumWidth(QFontMetrics(captionFont).horizontalAdvance(caption) * 5 / 4 + 120);
+  lay->addWidget(text);
   lay->setSizeConstraint(QLayout::SetFixedSize);
   timer_->setSingleShot(true);
   timer_->setInterval(PrintingNotice::kShowMs);
@@ -311,6 +320,10 @@ bool WaitWithProgress(QWidget* parent, const QString& caption, const std::functi
   wait.setWindowTitle(caption);
   wait.setCancelButtonText(QStringLiteral("キャンセル"));
   wait.setMinimumDuration(0);
+  // A bar at its end must not close the dialog: the work may still be finishing, and only
+  // done() or キャンセル end the wait.
+  wait.setAutoReset(false);
+  wait.setAutoClose(false);
   const bool measured = progress().permille >= 0;
   wait.setRange(0, measured ? 1000 : 0);
   auto show = [&wait, &progress, measured] {

@@ -1,5 +1,7 @@
 #include "pages/paged_view.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/document_buffer.h"
 #include "pages/page_dialogs.h"
 #include "pages/page_format_dialog.h"
 #include "pages/screen_steps.h"
@@ -23,6 +26,16 @@
 namespace tyld::pages {
 namespace {
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The document's name as a PDF beside it: "data.txt" in /home/u gives /home/u/data.pdf.
+// Nothing without a document.
+QString ProposedPdfPath(const document::DocumentBuffer& doc) {
+  if (doc.DocPath.empty() || doc.DocDisplayName.empty()) return {};
+  const QString name = Q(doc.DocDisplayName);
+  QString base = QFileInfo(name).completeBaseName();
+  if (base.isEmpty()) base = name;  // ".profile": the dot starts the name
+  return QFileInfo(Q(doc.DocPath)).dir().filePath(base + QStringLiteral(".pdf"));
+}
 }  // namespace
 
 PagedView::PagedView(const Workspace& workspace, PagedScreen& screen, QWidget* parent)
@@ -202,7 +215,8 @@ void PagedView::Print(bool colour) {
 void PagedView::RunPrintJob() {
   QPrinter* printer = workspace_.printers.Printer();
   if (printer == nullptr) return;
-  if (!platform::AskPdfOutput(this, *printer, workspace_.printers.IsPdf())) return;
+  if (!platform::AskPdfOutput(this, *printer, workspace_.printers.IsPdf(), ProposedPdfPath(workspace_.document)))
+    return;
   workspace_.notice.Show(this);
   int number = printNumber_;
   platform::RunPrintJob(*printer, screen_.JobName(), printLast_ - printFirst_ + 1,
@@ -394,7 +408,12 @@ bool PagedView::event(QEvent* e) {
   if (e->type() == QEvent::ShortcutOverride) {
     const auto* k = static_cast<QKeyEvent*>(e);
     switch (k->key()) {
-      case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Up: case Qt::Key_Down:
+      // With Ctrl they are the window's next and previous sheet.
+      case Qt::Key_PageUp: case Qt::Key_PageDown:
+        if (k->modifiers() & Qt::ControlModifier) break;
+        e->accept();
+        return true;
+      case Qt::Key_Up: case Qt::Key_Down:
       case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Home: case Qt::Key_End:
         e->accept();
         return true;
@@ -405,9 +424,11 @@ bool PagedView::event(QEvent* e) {
 }
 
 void PagedView::keyPressEvent(QKeyEvent* event) {
+  const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
   switch (event->key()) {
-    case Qt::Key_PageUp: ScrollVertical(vPos_ - 10); break;
-    case Qt::Key_PageDown: ScrollVertical(vPos_ + 10); break;
+    // Ten lines; with Ctrl a whole sheet.
+    case Qt::Key_PageUp: if (ctrl) TurnPage(ScreenAction::PrevPage); else ScrollVertical(vPos_ - 10); break;
+    case Qt::Key_PageDown: if (ctrl) TurnPage(ScreenAction::NextPage); else ScrollVertical(vPos_ + 10); break;
     case Qt::Key_Up: ScrollVertical(vPos_ - 1); break;
     case Qt::Key_Down: ScrollVertical(vPos_ + 1); break;
     case Qt::Key_Left: ScrollPlain(vPos_, hPos_ - 1); break;

@@ -33,6 +33,10 @@ struct PrintableArea {
   [[nodiscard]] int MarginChars(int mm) const;
 };
 
+// Both footers stand one line above the end of the printable area: a bottom margin of
+// fewer lines than this puts them off the paper.
+inline constexpr int kFooterMarginLines = 2;
+
 // Line pitch from a font's height (ascent + descent + leading) and the line spacing in
 // tenths of that height; never below 1 so nothing divides by it.
 int LinePitch(const platform::FontMetrics& font, int lineSpacing);

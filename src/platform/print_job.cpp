@@ -39,9 +39,9 @@ PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, int c
   return result;
 }
 
-bool AskPdfOutput(QWidget* parent, QPrinter& printer, bool isPdf) {
+bool AskPdfOutput(QWidget* parent, QPrinter& printer, bool isPdf, const QString& proposed) {
   if (!isPdf) return true;
-  QString suggested = printer.outputFileName();
+  QString suggested = proposed.isEmpty() ? printer.outputFileName() : proposed;
   if (suggested.isEmpty()) suggested = QDir::current().filePath(QStringLiteral("tyld.pdf"));
   QString path;
   if (PathDialog()) {

@@ -21,9 +21,10 @@ struct PrintJobResult {
 PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, int count,
                            const std::function<bool(Canvas&, int)>& drawPage);
 
-// Before printing to the built-in PDF printer the user names the output file. Returns
-// false when the user cancels. Does nothing for a real printer.
-bool AskPdfOutput(QWidget* parent, QPrinter& printer, bool isPdf);
+// Before printing to the built-in PDF printer the user names the output file, `proposed`
+// first (when empty: the last output, else tyld.pdf in the current folder). Returns false
+// when the user cancels. Does nothing for a real printer.
+bool AskPdfOutput(QWidget* parent, QPrinter& printer, bool isPdf, const QString& proposed = {});
 
 // Test seam for AskPdfOutput: returns the chosen path ("" = cancel).
 using PdfPathDialog = std::function<QString(const QString& suggested)>;

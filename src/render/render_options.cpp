@@ -1,6 +1,7 @@
 #include "render/render_options.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
 #include <QStringList>
 #include <algorithm>
 #include <charconv>
@@ -23,42 +24,51 @@ struct OptionInfo {
   const char* name;
   const char* valueName;  // nullptr = a switch
   const char* help;
+  const char* helpJa;     // the same in Japanese (UTF-8)
   const char* missing;    // the message when the value is missing
 };
 
 constexpr OptionInfo kOptions[] = {
-    {"screen", "ascii|binary", "The screen to render (default ascii).", "--screen needs ascii or binary"},
-    {"format", "pdf|png|txt|decoded", "Output format (default pdf).", "--format needs pdf, png, txt or decoded"},
-    {"out", "PATH|-", "Output file (PNG: file prefix); - is standard output.", "--out needs a path or -"},
-    {"out-dir", "DIR", "One output per input in DIR, named after the input.", "--out-dir needs a directory"},
-    {"pages", "FIRST-LAST", "Range of pages, from 1; LAST may be left out.", "--pages needs FIRST-LAST"},
+    {"screen", "ascii|binary", "The screen to render (default ascii).",
+     "出力する画面（省略時 ascii）。", "--screen needs ascii or binary"},
+    {"format", "pdf|png|txt|decoded", "Output format (default pdf).", "出力形式（省略時 pdf）。",
+     "--format needs pdf, png, txt or decoded"},
+    {"out", "PATH|-", "Output file (PNG: file prefix); - is standard output.",
+     "出力ファイル（PNG はファイル名の前半）。- は標準出力。", "--out needs a path or -"},
+    {"out-dir", "DIR", "One output per input in DIR, named after the input.",
+     "入力ごとに DIR へ入力の名前で出力。", "--out-dir needs a directory"},
+    {"pages", "FIRST-LAST", "Range of pages, from 1; LAST may be left out.",
+     "頁の範囲（1 から）。LAST は省略可。", "--pages needs FIRST-LAST"},
     {"page-number", "N", "Number printed on the first page: 0 none, -1 equal to the page.",
-     "--page-number needs a number of -1 or more"},
-    {"mono", nullptr, "Print in black and white.", nullptr},
+     "最初の頁に印刷する頁番号。0 なし、-1 頁と同じ。", "--page-number needs a number of -1 or more"},
+    {"mono", nullptr, "Print in black and white.", "モノクロで印刷。", nullptr},
     {"orientation", "portrait|landscape", "Paper orientation instead of the stored one.",
-     "--orientation needs portrait or landscape"},
-    {"settings", "FILE", "Settings file (default YDsettei.bin here when present).", "--settings needs a file"},
-    {"coltag", nullptr, "Read the input as a print file with colour tags.", nullptr},
-    {"utf8", nullptr, "Read the input as UTF-8.", nullptr},
+     "設定ファイルの印刷方向に代わる用紙の向き。", "--orientation needs portrait or landscape"},
+    {"settings", "FILE", "Settings file (default YDsettei.bin here when present).",
+     "設定ファイル（省略時はカレントフォルダの YDsettei.bin があればそれ）。", "--settings needs a file"},
+    {"coltag", nullptr, "Read the input as a print file with colour tags.",
+     "入力をカラータグ付きの印刷用ファイルとして読む。", nullptr},
+    {"utf8", nullptr, "Read the input as UTF-8.", "入力を UTF-8 として読む。", nullptr},
     {"line-break-rules", "on|off",
      "Japanese line-breaking rules on the ASCII screen (default: as tyld.ini beside the settings file).",
+     "アスキー画面の禁則処理（省略時は設定ファイルと同じフォルダの tyld.ini のとおり）。",
      "--line-break-rules needs on or off"},
-    {"print-name", "NAME", "Name printed in the footer instead of the file name.", "--print-name needs a name"},
-    {"printer", "NAME", "Print on this system printer instead of writing a file.", "--printer needs a name"},
-    {"dpi", "N", "Resolution of PNG output, 10 to 1200 (default 150).", "--dpi needs a number from 10 to 1200"},
+    {"print-name", "NAME", "Name printed in the footer instead of the file name.",
+     "フッタにファイル名の代わりに印刷する名前。", "--print-name needs a name"},
+    {"printer", "NAME", "Print on this system printer instead of writing a file.",
+     "ファイルに書かずにこのプリンタで印刷。", "--printer needs a name"},
+    {"dpi", "N", "Resolution of PNG output, 10 to 1200 (default 150).", "PNG 出力の解像度、10～1200（省略時 150）。",
+     "--dpi needs a number from 10 to 1200"},
 };
 
 void AddOptions(QCommandLineParser& parser) {
-  parser.setApplicationDescription(QStringLiteral("Renders files as Tyld's ASCII or binary screen prints them."));
-  parser.addOption(QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help.")));
-  parser.addOption(QCommandLineOption(QStringLiteral("version"), QStringLiteral("Show the version.")));
+  parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+  parser.addOption(QCommandLineOption(QStringLiteral("version")));
   for (const OptionInfo& info : kOptions) {
-    QCommandLineOption option(QString::fromLatin1(info.name), QString::fromLatin1(info.help));
+    QCommandLineOption option(QString::fromLatin1(info.name));
     if (info.valueName != nullptr) option.setValueName(QString::fromLatin1(info.valueName));
     parser.addOption(option);
   }
-  parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("Input files; - is standard input."),
-                               QStringLiteral("FILE..."));
 }
 
 // The message for a failed parse: an unknown option, or a value option given last.
@@ -80,13 +90,39 @@ std::string ParseError(const QCommandLineParser& parser, const std::vector<std::
 
 }  // namespace
 
-std::string UsageText() {
-  QCommandLineParser parser;
-  AddOptions(parser);
-  return parser.helpText().toStdString() +
-         "\nExit status: 0 done, 2 usage error, 3 nothing to print, 4 output not writable;\n"
-         "with several inputs the highest status of them all.\n";
+std::string UsageText(bool japanese) {
+  // Written here rather than by the parser, whose headings follow Qt's translations and
+  // would mix two languages.
+  struct Line {
+    std::string left;
+    const char* help;
+  };
+  std::vector<Line> lines{{"-h, --help", japanese ? "このヘルプを表示。" : "Show this help."},
+                          {"--version", japanese ? "バージョンを表示。" : "Show the version."}};
+  for (const OptionInfo& info : kOptions) {
+    std::string left = std::string("--") + info.name;
+    if (info.valueName != nullptr) left += std::string(" <") + info.valueName + ">";
+    lines.push_back({left, japanese ? info.helpJa : info.help});
+  }
+  std::size_t width = 0;
+  for (const Line& l : lines) width = std::max(width, l.left.size());
+  std::string text = japanese ? "使い方: tyld-render [オプション] FILE...\n"
+                                "ファイルを Tyld のアスキー画面またはバイナリ画面が印刷するとおりに出力します。\n\n"
+                                "オプション:\n"
+                              : "Usage: tyld-render [options] FILE...\n"
+                                "Renders files as Tyld's ASCII or binary screen prints them.\n\n"
+                                "Options:\n";
+  for (const Line& l : lines) text += "  " + l.left + std::string(width - l.left.size() + 2, ' ') + l.help + "\n";
+  text += japanese ? "\n引数:\n  FILE...  入力ファイル。- は標準入力。\n\n"
+                     "終了コード: 0 完了、2 使い方の誤り、3 印刷するものなし、4 出力に書き込めない。\n"
+                     "入力が複数のときは、そのうち最も大きいコード。\n"
+                   : "\nArguments:\n  FILE...  Input files; - is standard input.\n\n"
+                     "Exit status: 0 done, 2 usage error, 3 nothing to print, 4 output not writable;\n"
+                     "with several inputs the highest status of them all.\n";
+  return text;
 }
+
+bool JapaneseLocale() { return QLocale::system().language() == QLocale::Japanese; }
 
 std::string VersionText() { return std::string("tyld-render ") + platform::kVersionText + "\n"; }
 

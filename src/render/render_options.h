@@ -40,8 +40,10 @@ struct ParseResult {
 // `args` are the arguments after the program name.
 ParseResult ParseRenderArguments(const std::vector<std::string>& args);
 
-// The text of --help and of a usage error.
-std::string UsageText();
+// The text of --help and of a usage error, all in Japanese or all in English.
+std::string UsageText(bool japanese);
+// Whether the user's locale asks for Japanese texts.
+bool JapaneseLocale();
 // The text of --version.
 std::string VersionText();
 

@@ -28,11 +28,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const tyld::render::ParseResult parsed = tyld::render::ParseRenderArguments(args);
   if (parsed.help || parsed.version) {
-    std::cout << (parsed.help ? tyld::render::UsageText() : tyld::render::VersionText());
+    std::cout << (parsed.help ? tyld::render::UsageText(tyld::render::JapaneseLocale()) : tyld::render::VersionText());
     return 0;
   }
   if (!parsed.options) {
-    std::cerr << "tyld-render: " << parsed.error << "\n" << tyld::render::UsageText();
+    std::cerr << "tyld-render: " << parsed.error << "\n" << tyld::render::UsageText(tyld::render::JapaneseLocale());
     return tyld::render::kUsageError;
   }
   // tyld-render's own set of what the viewer's application object owns; it never writes the

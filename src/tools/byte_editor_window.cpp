@@ -111,7 +111,7 @@ ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, std::uint32_t&
   auto* notes = new QVBoxLayout;
   for (const char* t :
        {"修正するところだけ、修正データを指定ください。「データ書替」ボタンをクリックしたときに、表示されている１０バイトのみを更新します。",
-        "ＤＦを更新するときは、本ソフトのクローズ前に「ファイル書き換え」メニューを実行ください。",
+        "ＤＦを更新するときは、本ソフトのクローズ前に「上書き保存」メニューを実行ください。",
         "外と表示されているデータはファイルの範囲外で、修正できません。修正データは無視されます。"}) {
     QLabel* l = WrappedLabel(QString::fromUtf8(t), this);
     l->setFixedWidth(220);

@@ -75,7 +75,7 @@ SequenceSearchWindow::SequenceSearchWindow(search::SequenceSearchState& state, Q
   resultRow->addWidget(output);
   top->addLayout(resultRow);
   auto* note = new QLabel(QStringLiteral("前づめでサーチバイト列を指定バイト数だけ定義ください。指定バイト列をサーチします。"
-                                         "サーチされたバイト列は赤色表示されます。"),
+                                         "サーチされたバイト列は紫色表示されます。"),
                           this);
   note->setWordWrap(true);
   note->setFixedWidth(420);

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include "document/document_buffer.h"
@@ -167,7 +168,7 @@ TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {
                        combos[1]->setCurrentIndex(4);
                        d.accept();
                      });
-  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h]")));
+  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h] Landscape"))) << bin_->TitleText().toStdString();
   Picture("byte_search.png");
   EXPECT_EQ(std::vector<std::uint8_t>(BinMarks().begin(), BinMarks().end()),
             (std::vector<std::uint8_t>{0x01, 0, 0x08, 0x01}));
@@ -454,6 +455,75 @@ TEST_F(ScreenWiring, TheSheetOnScreenHasThePapersShape) {
     }
   }
   printer.setPageSize(QPageSize(QPageSize::A4));
+}
+
+// The keys a user tries first, on each screen: Ctrl+Page Down/Up turn the sheet, Page
+// Down/Up and the wheel keep moving by lines; Ctrl+P prints the screen shown in colour.
+TEST_F(ScreenWiring, SheetKeysTurnSheetsAndPrintKeysPrintTheActiveScreen) {
+  Load(QByteArray("text line\r\n").repeated(3000), "a.txt");
+  frame_->show();
+  for (pages::PagedView* view : {static_cast<pages::PagedView*>(asc_), static_cast<pages::PagedView*>(bin_)}) {
+    SCOPED_TRACE(view == asc_ ? "ascii" : "binary");
+    frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    view->setFocus();
+    frame_->UpdateCommandUi();
+    ASSERT_GT(view->PageCount(), 3);
+    view->Run(ScreenAction::FirstPage);
+    const int stride = view->PageStride();
+    const struct {
+      Qt::Key key;
+      Qt::KeyboardModifiers modifiers;
+      int page, vPos;  // after the key
+    } steps[] = {{Qt::Key_PageDown, Qt::ControlModifier, 1, stride},
+                 {Qt::Key_PageDown, Qt::ControlModifier, 2, 2 * stride},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 1, stride},
+                 {Qt::Key_PageDown, Qt::NoModifier, 1, stride + 10},
+                 {Qt::Key_PageUp, Qt::NoModifier, 1, stride},
+                 {Qt::Key_PageUp, Qt::ControlModifier, 0, 0}};
+    for (const auto& step : steps) {
+      QTest::keyClick(view, step.key, step.modifiers);
+      EXPECT_EQ(view->CurrentPage(), step.page) << step.key << " " << step.modifiers;
+      EXPECT_EQ(view->VScrollPos(), step.vPos) << step.key << " " << step.modifiers;
+    }
+    QWheelEvent down(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &down);
+    EXPECT_EQ(view->VScrollPos(), 1);  // one line per notch, as before
+
+    QString caption;
+    // The offscreen platform matches no key with Shift and Ctrl to a shortcut; under X it runs.
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+      WithModal<QDialog>([view] { QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier); },
+                         [&caption](QDialog& d) { caption = d.windowTitle(); });
+      EXPECT_EQ(caption, QStringLiteral("印刷頁指定、モノクロ印刷"));
+    }
+    WithModal<QDialog>([view] { QTest::keyClick(view, Qt::Key_P, Qt::ControlModifier); },
+                       [&caption](QDialog& d) { caption = d.windowTitle(); });
+    EXPECT_EQ(caption, QStringLiteral("印刷頁指定、カラー印刷"));
+  }
+}
+
+// The keys are shown where the commands are; tool tips name the command without its
+// mnemonic.
+TEST_F(ScreenWiring, MenusShowTheKeysAndToolTipsHaveNoMnemonics) {
+  EXPECT_EQ(frame_->Action(Command::PrintColour)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+  EXPECT_EQ(frame_->Action(Command::NextPage)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  EXPECT_EQ(frame_->Action(Command::PrevPage)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  const struct {
+    Command id;
+    const char* tip;
+  } tips[] = {{Command::NextPage, "次頁 (Ctrl+PgDown)"},
+              {Command::PrintColour, "カラー印刷 (Ctrl+P)"},
+              {Command::PrinterSetup, "ﾌﾟﾘﾝﾀの設定"},
+              {Command::ScaleHalf, "スケール 1/2"},
+              {Command::Next10, "10頁後"}};
+  for (const auto& t : tips) EXPECT_EQ(frame_->Action(t.id)->toolTip(), QString::fromUtf8(t.tip));
+  for (QAction* a : frame_->findChildren<QAction*>()) {
+    if (a->text().isEmpty()) continue;
+    EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();
+  }
 }
 
 // Fit to width and fit to page: the paper fills the pane as far as whole font sizes allow and

@@ -124,13 +124,21 @@ TEST(AsciiLayout, CharsPerLineRule) {
   }
 }
 
+// The date, page number and file name take two lines below the bottom margin; the row
+// range of line numbers alone takes lines only when the margin cannot hold the footer.
 TEST(AsciiLayout, FooterLines) {
   const struct {
     int date, page, line, name;
+    int marginMm;  // -1: the default, two lines here
     int bottom;
-  } cases[] = {{0, 0, 0, 0, 2}, {1, 0, 0, 0, 4}, {0, 1, 0, 0, 4}, {0, 0, 0, 1, 4}, {0, 0, 2, 0, 4}};  // the row range is a footer item
+  } cases[] = {{0, 0, 0, 0, -1, 2}, {1, 0, 0, 0, -1, 4}, {0, 1, 0, 0, -1, 4}, {0, 0, 0, 1, -1, 4},
+               {0, 0, 2, 0, -1, 2}, {0, 0, 1, 0, -1, 2}, {1, 0, 2, 0, -1, 4},
+               {0, 0, 0, 0, 0, 0},  {0, 0, 2, 0, 0, 2},  {0, 0, 2, 0, 2, 2},  {1, 0, 0, 0, 0, 2},
+               {1, 0, 0, 0, 2, 3}};  // 2 mm: one line
   for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.date << c.page << c.line << c.name << " margin " << c.marginMm);
     AsciiPageFormat f;
+    if (c.marginMm >= 0) f.AscMarginBottom = c.marginMm;
     f.AscDateMode = c.date;
     f.AscPageNoMode = c.page;
     f.AscLineNoMode = c.line;

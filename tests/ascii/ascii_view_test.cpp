@@ -177,7 +177,11 @@ TEST_F(AscDrawTest, ColourPrintGoesThroughTheRangeDialogAndTheOrientationRoundTr
   const int sheets = view.Screen().SheetCount;
   ASSERT_GE(sheets, 2);
   const QString pdf = dir_.filePath(QStringLiteral("out.pdf"));
-  platform::SetPdfPathDialog([&pdf](const QString&) { return pdf; });
+  QString proposed;
+  platform::SetPdfPathDialog([&pdf, &proposed](const QString& suggested) {
+    proposed = suggested;
+    return pdf;
+  });
   state_.live.AscOrientation = settings::Orientation::Landscape;
   // Accept the print range dialog (all sheets) as soon as it is up.
   QTimer::singleShot(0, [] {
@@ -185,6 +189,8 @@ TEST_F(AscDrawTest, ColourPrintGoesThroughTheRangeDialogAndTheOrientationRoundTr
   });
   view.Run(pages::ScreenAction::PrintColour);
   platform::SetPdfPathDialog({});
+  // The document's name beside it, not the last output or the start folder.
+  EXPECT_EQ(proposed, dir_.filePath(QStringLiteral("p.pdf")));
   EXPECT_EQ(state_.printers.Orientation(), 2);
   QFile out(pdf);
   ASSERT_TRUE(out.open(QIODevice::ReadOnly));

@@ -56,6 +56,28 @@ TEST(BinaryLayout, LandscapePageFromPrinterAndFont) {
   EXPECT_NEAR(l.area.unprintTop, 600 / 25.4 / 67 * 5, 1e-9);
 }
 
+// The page number and the date take three lines below the bottom margin; the file name
+// alone takes lines only when the margin cannot hold the footer.
+TEST(BinaryLayout, FooterLines) {
+  const struct {
+    int page, date, name;
+    int marginMm;  // 0.35 lines per mm
+    int bottom;
+  } cases[] = {{0, 0, 1, 10, 4}, {0, 0, 1, 3, 2}, {0, 0, 1, 0, 2}, {0, 0, 0, 0, 0}, {0, 0, 0, 10, 4},
+               {1, 0, 0, 10, 7}, {0, 1, 0, 0, 3}, {1, 1, 1, 10, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.page << c.date << c.name << " margin " << c.marginMm);
+    BinaryPageFormat fmt;
+    fmt.BinPageNoMode = c.page;
+    fmt.BinDateMode = c.date;
+    fmt.BinFileNameMode = c.name;
+    fmt.BinMarginBottom = c.marginMm;
+    const BinaryLayout l = Layout(Input(2), fmt);
+    EXPECT_EQ(l.bottomLines, c.bottom);
+    EXPECT_EQ(l.textLines, l.area.linesDown - l.topLines - c.bottom);
+  }
+}
+
 TEST(BinaryLayout, OrientationDecidesTheLongSide) {
   struct Case { int orientation; int w, h; int across; };
   const Case cases[] = {

@@ -390,10 +390,17 @@ TEST_F(RenderTest, HelpAndVersionNeedNoFile) {
   EXPECT_TRUE(help.help);
   EXPECT_TRUE(ParseRenderArguments({"--version"}).version);
   EXPECT_EQ(VersionText(), std::string("tyld-render ") + platform::kVersionText + "\n");
-  const std::string usage = UsageText();
-  for (const char* option : {"--screen", "--format", "--out-dir", "--pages", "--page-number", "--printer", "--dpi",
-                             "--version", "FILE..."})
-    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  // One language each: Qt's translated headings must not slip in.
+  for (const bool japanese : {false, true}) {
+    const std::string usage = UsageText(japanese);
+    for (const char* option : {"--screen", "--format", "--out-dir", "--pages", "--page-number", "--printer", "--dpi",
+                               "--version", "FILE..."})
+      EXPECT_NE(usage.find(option), std::string::npos) << option;
+    for (const char* english : {"Usage", "Options", "Arguments", "Exit status", "Show the version", "default"})
+      EXPECT_EQ(usage.find(english) != std::string::npos, !japanese) << english << "\n" << usage;
+    const bool anyNonAscii = std::any_of(usage.begin(), usage.end(), [](char c) { return (c & 0x80) != 0; });
+    EXPECT_EQ(anyNonAscii, japanese) << usage;
+  }
 }
 
 // Values are taken as given even when they start with a dash, and after "--" every
@@ -459,6 +466,80 @@ TEST_F(RenderTest, StandardInputIsRenderedAsAFileNamedStdin) {
   const QString out = dir_.filePath(QStringLiteral("o"));
   ASSERT_EQ(Run({"--out-dir", out.toStdString(), "-"}, "piped\r\n"), kDone) << err_.str();
   EXPECT_TRUE(QFile::exists(QDir(out).filePath(QStringLiteral("stdin.pdf"))));
+}
+
+// Settings files give the pages they gave before the footer reserved lines for every item:
+// the expected counts were rendered by that earlier tyld-render from the same settings.
+// Only where the footer stood off the paper (a bottom margin of less than two lines) does
+// the count differ: those rows say so and expect the pages of a footer that fits.
+TEST_F(RenderTest, FooterItemsKeepThePageCountsSettingsFilesGaveBefore) {
+  std::string text;
+  for (int i = 0; i < 8000; ++i) text += "line " + std::to_string(i) + " of the footer table\r\n";
+  const std::string textPath = Write("t.txt", text);
+  std::string data(65536, '\0');
+  for (std::size_t k = 0; k < data.size(); ++k) data[k] = static_cast<char>(k * 7);
+  const std::string dataPath = Write("b.bin", data);
+  const struct Case {
+    bool binary;
+    int date, page, lineNo, name;  // lineNo: ASCII only
+    int bottom, top;               // mm; top -1: the default
+    settings::Orientation orientation;
+    int columns;                   // ASCII only
+    int pages;
+    bool offPaperBefore = false;   // the earlier count was that of a footer off the paper
+  } cases[] = {
+      {false, 0, 0, 1, 0, 5, -1, settings::Orientation::Portrait, 1, 90},
+      {false, 0, 0, 2, 0, 20, -1, settings::Orientation::Landscape, 2, 73},
+      {false, 0, 0, 1, 0, 5, -1, settings::Orientation::Landscape, 1, 134},
+      {false, 0, 0, 0, 0, 5, -1, settings::Orientation::Portrait, 1, 90},
+      {false, 0, 0, 0, 1, 5, -1, settings::Orientation::Portrait, 1, 92},
+      {false, 1, 2, 1, 1, 0, -1, settings::Orientation::Portrait, 1, 90},
+      {false, 0, 0, 2, 1, 20, -1, settings::Orientation::Landscape, 1, 151},
+      {false, 0, 0, 2, 0, 0, -1, settings::Orientation::Portrait, 1, 90, true},    // 88 before
+      {false, 0, 0, 1, 0, 2, -1, settings::Orientation::Landscape, 1, 134, true},  // 132 before
+      {true, 0, 0, 0, 1, 10, 0, settings::Orientation::Portrait, 1, 52},
+      {true, 0, 0, 0, 1, 5, 0, settings::Orientation::Portrait, 1, 52},
+      {true, 0, 0, 0, 1, 20, 10, settings::Orientation::Landscape, 1, 86},
+      {true, 0, 2, 0, 0, 5, 10, settings::Orientation::Landscape, 1, 86},
+      {true, 1, 0, 0, 1, 0, 0, settings::Orientation::Portrait, 1, 52},
+      {true, 0, 0, 0, 0, 5, 0, settings::Orientation::Portrait, 1, 52},
+      {true, 1, 2, 0, 1, 10, 10, settings::Orientation::Portrait, 1, 64},
+      {true, 0, 0, 0, 1, 0, 10, settings::Orientation::Portrait, 1, 64, true},  // 52 before
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << index << (c.offPaperBefore ? " (footer off the paper before)" : ""));
+    settings::LiveSettings live;
+    if (c.binary) {
+      live.binary.BinDateMode = c.date;
+      live.binary.BinPageNoMode = c.page;
+      live.binary.BinFileNameMode = c.name;
+      live.binary.BinMarginBottom = c.bottom;
+      if (c.top >= 0) live.binary.BinMarginTop = c.top;
+      live.BinOrientation = c.orientation;
+    } else {
+      live.ascii.AscDateMode = c.date;
+      live.ascii.AscPageNoMode = c.page;
+      live.ascii.AscLineNoMode = c.lineNo;
+      live.ascii.AscFileNameMode = c.name;
+      live.ascii.AscMarginBottom = c.bottom;
+      if (c.top >= 0) live.ascii.AscMarginTop = c.top;
+      live.ascii.AscColumns = c.columns;
+      live.AscOrientation = c.orientation;
+    }
+    settings::SettingsRecord r{};
+    settings::CollectRecord(live, r);
+    const std::string settingsPath =
+        Write("s" + std::to_string(index++) + ".bin", std::string(reinterpret_cast<const char*>(&r), sizeof r));
+    ASSERT_EQ(Run({"--screen", c.binary ? "binary" : "ascii", "--format", "txt", "--settings", settingsPath, "--out",
+                   "-", c.binary ? dataPath : textPath}),
+              kDone)
+        << err_.str();
+    const std::string out = out_.str();
+    int pages = 0;
+    for (std::size_t p = out.find("=== "); p != std::string::npos; p = out.find("\n=== ", p + 1)) ++pages;
+    EXPECT_EQ(pages, c.pages);
+  }
 }
 
 // A stream whose every write fails, as a full standard output does.
