@@ -21,11 +21,11 @@ AsciiPageFormatDialog::AsciiPageFormatDialog(settings::AsciiPageFormat& format, 
 
   auto* grid = new QGridLayout;
   AddField(grid, 0, QStringLiteral("列間 横"), mm, QStringLiteral("columnGap"), &v_.AscColumnGap,
-           0, kNoLimit);
+           0, kMaxMillimetres);
   AddField(grid, 1, QStringLiteral("列数 横"), QString(), QStringLiteral("columns"), &v_.AscColumns,
-           1, kNoLimit);
+           1, kMaxColumns);
   AddField(grid, 2, QStringLiteral("TABｷｬﾗｸﾀ数"), QStringLiteral("1～8"),
-           QStringLiteral("tabWidth"), &v_.AscTabWidth, 1, 8);
+           QStringLiteral("tabWidth"), &v_.AscTabWidth, settings::kMinTabWidth, settings::kMaxTabWidth);
   grid->addWidget(new QLabel(QStringLiteral("行ｷｬﾗｸﾀ数"), this), 3, 0);
   grid->addWidget(AddNumber(QStringLiteral("maxCharsPerLine")), 3, 1);
   grid->addWidget(new QLabel(QStringLiteral("頁行数"), this), 4, 0);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/codepage.h"
+#include "settings/value_ranges.h"
 
 namespace tyld::ascii {
 namespace {
@@ -16,8 +17,6 @@ namespace cp = platform::codepage;
 // A piece holds at most this many source bytes (plus the trail byte of a pair begun at
 // the limit); longer lines continue in the next piece on a new row.
 constexpr std::size_t kPieceSourceBytes = 1024;
-// TAB widths beyond this would only blow up memory; the dialog allows 1 to 8.
-constexpr int kMaxTabWidth = 256;
 // LcBuf offsets and row indices are int32; stop well before they could overflow (one
 // piece adds far less than the margin).
 constexpr std::size_t kMaxLcBuf = std::numeric_limits<std::int32_t>::max() - (8u << 20);
@@ -401,7 +400,9 @@ class TextModelBuilder {
         tagMode_(o.ColourTagMode == 1),
         perLine_(std::max<std::int32_t>(1, o.AscCharsPerLine)),
         linesPerPage_(std::max<std::int32_t>(1, o.AscLinesPerPage)),
-        tab_(std::clamp<std::int32_t>(o.AscTabWidth, 1, kMaxTabWidth)),
+        // Wider TABs would only blow up memory: one TAB is a row of spaces per character
+        // of the line; the dialog allows the same range.
+        tab_(std::clamp<std::int32_t>(o.AscTabWidth, settings::kMinTabWidth, settings::kMaxTabWidth)),
         lineBreakRules_(o.LineBreakRules),
         textWidth_(o.TextWidth),
         rowWidth_(o.RowWidth),

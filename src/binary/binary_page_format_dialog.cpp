@@ -21,9 +21,9 @@ BinaryPageFormatDialog::BinaryPageFormatDialog(settings::BinaryPageFormat& forma
 
   auto* gaps = new QGridLayout;
   AddField(gaps, 0, QStringLiteral("列間 横"), mm, QStringLiteral("columnGap"), &v_.BinColumnGap,
-           0, kNoLimit);
+           0, kMaxMillimetres);
   AddField(gaps, 1, QStringLiteral("ブロック間 縦"), mm, QStringLiteral("blockGap"), &v_.BinBlockGap,
-           0, kNoLimit);
+           0, kMaxMillimetres);
 
   auto* blocks = new QGroupBox(QStringLiteral("ブロック表示設定"), this);
   auto* bg = new QGridLayout(blocks);

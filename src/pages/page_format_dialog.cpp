@@ -36,11 +36,11 @@ QGroupBox* PageFormatDialog::AddMarginsBox(std::int32_t* top, std::int32_t* bott
   const QString mm = QStringLiteral("mm");
   auto* box = new QGroupBox(QStringLiteral("余白"), this);
   auto* grid = new QGridLayout(box);
-  AddField(grid, 0, QStringLiteral("上部"), mm, QStringLiteral("marginTop"), top, 0, kNoLimit);
-  AddField(grid, 1, QStringLiteral("下部"), mm, QStringLiteral("marginBottom"), bottom, 0, kNoLimit);
-  AddField(grid, 2, QStringLiteral("左側"), mm, QStringLiteral("marginLeft"), left, 0, kNoLimit);
+  AddField(grid, 0, QStringLiteral("上部"), mm, QStringLiteral("marginTop"), top, 0, kMaxMillimetres);
+  AddField(grid, 1, QStringLiteral("下部"), mm, QStringLiteral("marginBottom"), bottom, 0, kMaxMillimetres);
+  AddField(grid, 2, QStringLiteral("左側"), mm, QStringLiteral("marginLeft"), left, 0, kMaxMillimetres);
   AddField(grid, 3, QStringLiteral("行間"), QStringLiteral("*H/10"), QStringLiteral("lineSpacing"),
-           lineSpacing, kMinLineSpacing, kNoLimit);
+           lineSpacing, kMinLineSpacing, kMaxLineSpacing);
   grid->addWidget(new QLabel(QStringLiteral("H=文字高さ"), box), 4, 1, 1, 3);
   return box;
 }
@@ -50,13 +50,13 @@ QGroupBox* PageFormatDialog::AddUnprintBox(const QString& note) {
   auto* box = new QGroupBox(QStringLiteral("プリンタ無効領域"), this);
   auto* grid = new QGridLayout(box);
   AddField(grid, 0, QStringLiteral("上部"), mm, QStringLiteral("unprintTop"), &unprint_.top, 0,
-           kNoLimit);
+           kMaxMillimetres);
   AddField(grid, 1, QStringLiteral("下部"), mm, QStringLiteral("unprintBottom"), &unprint_.bottom,
-           0, kNoLimit);
+           0, kMaxMillimetres);
   AddField(grid, 2, QStringLiteral("左側"), mm, QStringLiteral("unprintLeft"), &unprint_.left, 0,
-           kNoLimit);
+           kMaxMillimetres);
   AddField(grid, 3, QStringLiteral("右側"), mm, QStringLiteral("unprintRight"), &unprint_.right, 0,
-           kNoLimit);
+           kMaxMillimetres);
   if (!note.isEmpty()) grid->addWidget(new QLabel(note, box), 4, 0, 1, 4);
   return box;
 }

@@ -11,6 +11,7 @@
 
 #include "pages/dialog_parts.h"
 #include "settings/page_format.h"
+#include "settings/value_ranges.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -30,10 +31,12 @@ namespace tyld::pages {
 class PageFormatDialog : public QDialog {
   Q_OBJECT
  public:
-  // Upper bound of the spins that have none.
-  static constexpr int kNoLimit = std::numeric_limits<int>::max();
+  // Millimetres: margins, gaps, non-printable areas (what reading the settings allows).
+  static constexpr int kMaxMillimetres = settings::kMaxMillimetres;
   // The smallest line spacing (tenths of the character height added): rows just touch.
-  static constexpr int kMinLineSpacing = 0;
+  static constexpr int kMinLineSpacing = settings::kMinLineSpacing;
+  static constexpr int kMaxLineSpacing = settings::kMaxLineSpacing;
+  static constexpr int kMaxColumns = settings::kMaxColumns;
 
   ~PageFormatDialog() override;
 

@@ -22,6 +22,7 @@
 #include "settings/page_format.h"
 #include "settings/settings_file.h"
 #include "settings/side_options.h"
+#include "settings/value_ranges.h"
 
 namespace tyld::pages {
 namespace {
@@ -127,7 +128,8 @@ QString PagedView::TitleText() const {
 }
 
 void PagedView::SetScale(double scale) {
-  screen_.Font().scale = scale;
+  // Doubling or halving stops where a stored scale is taken to on reading.
+  screen_.Font().scale = std::clamp(scale, settings::kMinFontScale, settings::kMaxFontScale);
   MakeScreenFonts();
   viewport()->update();
 }

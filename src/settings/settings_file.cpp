@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "settings/exclusive_file.h"
+#include "settings/value_ranges.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -77,46 +78,44 @@ bool IsUsableSettingsDirectory(const std::string& dir) {
 
 namespace {
 
-// The stored fields, paired record <-> live; one list serves both directions.
-template <class Record, class Live, class Copy>
-void ForEachStoredField(Record& r, Live& live, Copy copy) {
-  copy(r.UnprintTop, live.unprint.top);
-  copy(r.UnprintBottom, live.unprint.bottom);
-  copy(r.UnprintLeft, live.unprint.left);
-  copy(r.UnprintRight, live.unprint.right);
-  auto& a = live.ascii;
-  copy(r.AscMarginTop, a.AscMarginTop);
-  copy(r.AscMarginBottom, a.AscMarginBottom);
-  copy(r.AscMarginLeft, a.AscMarginLeft);
-  copy(r.AscColumnGap, a.AscColumnGap);
-  copy(r.AscLineSpacing, a.AscLineSpacing);
-  copy(r.AscDateMode, a.AscDateMode);
-  copy(r.AscPageNoMode, a.AscPageNoMode);
-  copy(r.AscLineNoMode, a.AscLineNoMode);
-  copy(r.AscFileNameMode, a.AscFileNameMode);
-  copy(r.AscColumns, a.AscColumns);
-  copy(r.AscCharsPerLine, a.AscCharsPerLine);
-  copy(r.AscLinesPerPage, a.AscLinesPerPage);
-  copy(r.AscTabWidth, a.AscTabWidth);
-  copy(r.AscFontScale, live.asciiFont.scale);
-  copy(r.AscFontChoice, live.asciiFont.choice);
-  copy(r.AscLogFont, live.asciiFont.logFont);
-  auto& b = live.binary;
-  copy(r.BinMarginTop, b.BinMarginTop);
-  copy(r.BinMarginBottom, b.BinMarginBottom);
-  copy(r.BinMarginLeft, b.BinMarginLeft);
-  copy(r.BinColumnGap, b.BinColumnGap);
-  copy(r.BinLineSpacing, b.BinLineSpacing);
-  copy(r.BinDateMode, b.BinDateMode);
-  copy(r.BinPageNoMode, b.BinPageNoMode);
-  copy(r.BinFileNameMode, b.BinFileNameMode);
-  copy(r.BinColumns, b.BinColumns);
-  copy(r.BinBlocksPerColumn, b.BinBlocksPerColumn);
-  copy(r.BinCrLfMark, b.BinCrLfMark);
-  copy(r.BinHexCase, b.BinHexCase);
-  copy(r.BinFontScale, live.binaryFont.scale);
-  copy(r.BinFontChoice, live.binaryFont.choice);
-  copy(r.BinLogFont, live.binaryFont.logFont);
+// The stored fields, paired record <-> live states; one list serves both directions.
+template <class Record, class Copy, class... Live>
+void ForEachStoredField(Record& r, Copy copy, Live&... live) {
+  copy(r.UnprintTop, live.unprint.top...);
+  copy(r.UnprintBottom, live.unprint.bottom...);
+  copy(r.UnprintLeft, live.unprint.left...);
+  copy(r.UnprintRight, live.unprint.right...);
+  copy(r.AscMarginTop, live.ascii.AscMarginTop...);
+  copy(r.AscMarginBottom, live.ascii.AscMarginBottom...);
+  copy(r.AscMarginLeft, live.ascii.AscMarginLeft...);
+  copy(r.AscColumnGap, live.ascii.AscColumnGap...);
+  copy(r.AscLineSpacing, live.ascii.AscLineSpacing...);
+  copy(r.AscDateMode, live.ascii.AscDateMode...);
+  copy(r.AscPageNoMode, live.ascii.AscPageNoMode...);
+  copy(r.AscLineNoMode, live.ascii.AscLineNoMode...);
+  copy(r.AscFileNameMode, live.ascii.AscFileNameMode...);
+  copy(r.AscColumns, live.ascii.AscColumns...);
+  copy(r.AscCharsPerLine, live.ascii.AscCharsPerLine...);
+  copy(r.AscLinesPerPage, live.ascii.AscLinesPerPage...);
+  copy(r.AscTabWidth, live.ascii.AscTabWidth...);
+  copy(r.AscFontScale, live.asciiFont.scale...);
+  copy(r.AscFontChoice, live.asciiFont.choice...);
+  copy(r.AscLogFont, live.asciiFont.logFont...);
+  copy(r.BinMarginTop, live.binary.BinMarginTop...);
+  copy(r.BinMarginBottom, live.binary.BinMarginBottom...);
+  copy(r.BinMarginLeft, live.binary.BinMarginLeft...);
+  copy(r.BinColumnGap, live.binary.BinColumnGap...);
+  copy(r.BinLineSpacing, live.binary.BinLineSpacing...);
+  copy(r.BinDateMode, live.binary.BinDateMode...);
+  copy(r.BinPageNoMode, live.binary.BinPageNoMode...);
+  copy(r.BinFileNameMode, live.binary.BinFileNameMode...);
+  copy(r.BinColumns, live.binary.BinColumns...);
+  copy(r.BinBlocksPerColumn, live.binary.BinBlocksPerColumn...);
+  copy(r.BinCrLfMark, live.binary.BinCrLfMark...);
+  copy(r.BinHexCase, live.binary.BinHexCase...);
+  copy(r.BinFontScale, live.binaryFont.scale...);
+  copy(r.BinFontChoice, live.binaryFont.choice...);
+  copy(r.BinLogFont, live.binaryFont.logFont...);
 }
 
 // A stored code other than 1 and 2 reads as portrait and stays as it is in the file until
@@ -125,16 +124,37 @@ void StoreOrientation(std::int32_t& stored, Orientation value) {
   if (OrientationFromCode(stored) != value) stored = static_cast<std::int32_t>(value);
 }
 
+// Every stored field written from the live state, as for a new file.
+void CollectEveryField(const LiveSettings& live, SettingsRecord& r) {
+  ForEachStoredField(r, [](auto& stored, const auto& value) { stored = value; }, live);
+  StoreOrientation(r.AscOrientation, live.AscOrientation);
+  StoreOrientation(r.BinOrientation, live.BinOrientation);
+}
+
 }  // namespace
 
 void ApplyRecord(const SettingsRecord& r, LiveSettings& live) {
-  ForEachStoredField(r, live, [](const auto& stored, auto& value) { value = stored; });
+  ForEachStoredField(r, [](const auto& stored, auto& value) { value = stored; }, live);
   live.AscOrientation = OrientationFromCode(r.AscOrientation);
   live.BinOrientation = OrientationFromCode(r.BinOrientation);
+  live.unprint = Clamped(live.unprint);
+  live.ascii = Clamped(live.ascii);
+  live.binary = Clamped(live.binary);
+  live.asciiFont = Clamped(live.asciiFont);
+  live.binaryFont = Clamped(live.binaryFont);
 }
 
 void CollectRecord(const LiveSettings& live, SettingsRecord& r) {
-  ForEachStoredField(r, live, [](auto& stored, const auto& value) { stored = value; });
+  // A field that still reads as the live value keeps its stored bytes: a value taken into
+  // range on reading is written back only once the user changes it.
+  LiveSettings asRead;
+  ApplyRecord(r, asRead);
+  ForEachStoredField(
+      r,
+      [](auto& stored, const auto& value, const auto& read) {
+        if (std::memcmp(&value, &read, sizeof value) != 0) stored = value;
+      },
+      live, asRead);
   StoreOrientation(r.AscOrientation, live.AscOrientation);
   StoreOrientation(r.BinOrientation, live.BinOrientation);
 }
@@ -205,7 +225,6 @@ namespace {
 void ResetRecord(SettingsRecord& r, LiveSettings& live) {
   std::memset(static_cast<void*>(&r), 0, sizeof r);
   ResetToDefaults(r, live);
-  CollectRecord(live, r);
 }
 }  // namespace
 
@@ -255,8 +274,9 @@ void ResetToDefaults(SettingsRecord& r, LiveSettings& live) {
   // The stored fields of a default live state (fonts, scales, formats, orientations), then
   // the live-only block gap; the computed fields belong to the layouts, which rebuild.
   SettingsRecord defaults;
-  CollectRecord(LiveSettings{}, defaults);
+  CollectEveryField(LiveSettings{}, defaults);
   ApplyRecord(defaults, live);
+  CollectEveryField(live, r);
   live.binary.BinBlockGap = BinaryPageFormat{}.BinBlockGap;
 
   r.AscColumns = 1;

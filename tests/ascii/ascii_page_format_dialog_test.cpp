@@ -54,7 +54,9 @@ TEST_F(AsciiPageFormatDialogTest, SpinsKeepTheirRanges) {
           {"tabWidth", "1", -1, "1"},     {"tabWidth", "8", +1, "8"},   {"tabWidth", "4", +1, "5"},
           {"lineSpacing", "1", -1, "0"},  {"lineSpacing", "0", -1, "0"},
           {"marginLeft", "0", -1, "0"},     {"unprintTop", "0", -1, "0"},   {"columnGap", "0", -1, "0"},
-          {"columns", "1", -1, "1"},     {"columns", "500", +1, "501"},  // no maximum for columns
+          {"columns", "1", -1, "1"},     {"columns", "500", +1, "501"},  {"columns", "999", +1, "999"},
+          // Millimetres and spacing stop where reading the settings file stops them.
+          {"marginLeft", "999", +1, "999"}, {"unprintTop", "999", +1, "999"}, {"lineSpacing", "100", +1, "100"},
       });
 }
 

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "render/render_options.h"
 #include "settings/page_format.h"
 #include "settings/settings_file.h"
+#include "settings/settings_record.h"
 #include "../support/test_workspace.h"
 
 namespace tyld::render {
@@ -703,6 +706,73 @@ TEST_F(RenderTest, FileNamesThatAreNotUtf8AreRendered) {
   EXPECT_TRUE(std::filesystem::exists(outDir + "/" + name + ".pdf"));
   ASSERT_EQ(Run({"--format", "txt", "--out", folder + "t\xE9xt", folder + name}), kDone) << err_.str();
   EXPECT_TRUE(std::filesystem::exists(folder + "t\xE9xt"));
+}
+
+// Every stored field at its extremes, alone and all at once, is laid out and drawn by both
+// screens (page text, and PNG through the Qt canvas): values are taken into the dialogs'
+// ranges on reading, so nothing overflows (the sanitizer build checks) and a TAB never
+// costs more than a row of spaces. Non-finite and absurd font scales likewise.
+TEST_F(RenderTest, EverySettingsFieldAtItsExtremesRendersBothScreens) {
+  using R = settings::SettingsRecord;
+  std::string text = "\t\x93\xfa\x96\x7b\tTAB\r\n";
+  for (int i = 0; i < 40; ++i) text += "row " + std::to_string(i) + "\t" + std::string(i * 3, 'x') + "\r\n";
+  const std::string input = Write("doc.txt", text);
+  const std::size_t ints[] = {
+      offsetof(R, UnprintTop), offsetof(R, UnprintBottom), offsetof(R, UnprintLeft), offsetof(R, UnprintRight),
+      offsetof(R, AscMarginTop), offsetof(R, AscMarginBottom), offsetof(R, AscMarginLeft), offsetof(R, AscColumnGap),
+      offsetof(R, AscLineSpacing), offsetof(R, AscDateMode), offsetof(R, AscPageNoMode), offsetof(R, AscLineNoMode),
+      offsetof(R, AscFileNameMode), offsetof(R, AscColumns), offsetof(R, AscCharsPerLine),
+      offsetof(R, AscLinesPerPage), offsetof(R, AscTabWidth), offsetof(R, AscOrientation),
+      offsetof(R, AscFontChoice) + 16, offsetof(R, AscLogFont), offsetof(R, AscLogFont) + 4,
+      offsetof(R, AscLogFont) + 16, offsetof(R, BinMarginTop), offsetof(R, BinMarginBottom),
+      offsetof(R, BinMarginLeft), offsetof(R, BinColumnGap), offsetof(R, BinLineSpacing), offsetof(R, BinDateMode),
+      offsetof(R, BinPageNoMode), offsetof(R, BinFileNameMode), offsetof(R, BinColumns),
+      offsetof(R, BinBlocksPerColumn), offsetof(R, BinCrLfMark), offsetof(R, BinHexCase),
+      offsetof(R, BinFontChoice) + 16, offsetof(R, BinLogFont), offsetof(R, BinLogFont) + 4,
+      offsetof(R, BinLogFont) + 16, offsetof(R, BinOrientation),
+  };
+  const std::int32_t extremes[] = {std::numeric_limits<std::int32_t>::min(), -1, 0,
+                                   std::numeric_limits<std::int32_t>::max()};
+  const double scales[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(), 0.0, -1.0, 1e308, 1e-308};
+
+  settings::SettingsRecord defaults;
+  settings::LiveSettings live;
+  settings::ResetToDefaults(defaults, live);
+  const std::string settingsPath = dir_.filePath(QStringLiteral("YDsettei.bin")).toStdString();
+  std::vector<std::pair<std::string, std::string>> records;  // what, the 1512 bytes
+  const auto add = [&](const std::string& what, auto change) {
+    std::string bytes(reinterpret_cast<const char*>(&defaults), sizeof defaults);
+    change(bytes.data());
+    records.emplace_back(what, bytes);
+  };
+  for (const std::int32_t v : extremes) {
+    for (const std::size_t at : ints)
+      add("field 0x" + QString::number(at, 16).toStdString() + " = " + std::to_string(v),
+          [&](char* b) { std::memcpy(b + at, &v, sizeof v); });
+    add("every field = " + std::to_string(v), [&](char* b) {
+      for (const std::size_t at : ints) std::memcpy(b + at, &v, sizeof v);
+    });
+  }
+  for (const double d : scales)
+    add("scales = " + std::to_string(d), [&](char* b) {
+      std::memcpy(b + offsetof(R, AscFontScale), &d, sizeof d);
+      std::memcpy(b + offsetof(R, BinFontScale), &d, sizeof d);
+    });
+
+  const std::string png = dir_.filePath(QStringLiteral("sheet")).toStdString();
+  for (const auto& [what, bytes] : records) {
+    SCOPED_TRACE(what);
+    std::ofstream(settingsPath, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (const char* screen : {"ascii", "binary"}) {
+      for (const char* format : {"txt", "png"}) {
+        const int code = Run({"--settings", settingsPath, "--screen", screen, "--format", format, "--pages", "1-1",
+                              "--dpi", "10", "--out", std::string(format) == "png" ? png : "-", input});
+        // A layout with no room for a single character has nothing to print (3).
+        EXPECT_TRUE(code == kDone || code == kNothingToPrint) << screen << " " << format << ": " << err_.str();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "settings/exclusive_file.h"
+#include "settings/value_ranges.h"
 
 namespace tyld::settings {
 namespace {
@@ -152,6 +154,31 @@ TEST_F(SettingsFileTest, RandomFileRoundTripsByteForByte) {
     expected.back() = 0;  // the 1513th byte was zeroed above and is not truncated away
     EXPECT_EQ(ReadFile(), expected) << seed;
   }
+}
+
+// Stored values outside the dialogs' ranges read as the nearest value in range; the file
+// keeps its bytes until the user changes the value.
+TEST_F(SettingsFileTest, OutOfRangeValuesReadInRangeAndStayStoredUntilChanged) {
+  record_.AscTabWidth = 256;
+  record_.AscMarginTop = std::numeric_limits<std::int32_t>::max();
+  record_.BinLineSpacing = std::numeric_limits<std::int32_t>::min();
+  record_.UnprintLeft = -7;
+  record_.AscFontScale = std::numeric_limits<double>::quiet_NaN();
+  record_.BinFontScale = 1e300;
+  ApplyRecord(record_, live_);
+  EXPECT_EQ(live_.ascii.AscTabWidth, kMaxTabWidth);
+  EXPECT_EQ(live_.ascii.AscMarginTop, kMaxMillimetres);
+  EXPECT_EQ(live_.binary.BinLineSpacing, kMinLineSpacing);
+  EXPECT_EQ(live_.unprint.left, 0);
+  EXPECT_EQ(live_.asciiFont.scale, 1.0);
+  EXPECT_EQ(live_.binaryFont.scale, kMaxFontScale);
+  const SettingsRecord stored = record_;
+  CollectRecord(live_, record_);
+  EXPECT_EQ(std::memcmp(&stored, &record_, sizeof stored), 0);
+  live_.ascii.AscTabWidth = 4;
+  CollectRecord(live_, record_);
+  EXPECT_EQ(record_.AscTabWidth, 4);
+  EXPECT_EQ(record_.AscMarginTop, std::numeric_limits<std::int32_t>::max());
 }
 
 // A stored orientation code other than 1 and 2 reads as portrait and stays in the file
