@@ -147,7 +147,16 @@ bool InOwnGroups(gid_t gid) {
 }
 
 FileIdentity IdentityOf(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return id;
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return IdentityOf(st);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -272,7 +281,7 @@ bool OpenPlannedFile(const SavePlan& plan, int dirFd, int flags, Descriptor& fil
     failure = Failure("open", plan.target, errno);
     return false;
   }
-  if (!S_ISREG(st.st_mode) || !plan.identity || IdentityOf(st) != *plan.identity) {
+  if (!S_ISREG(st.st_mode) || !plan.identity || !SameFile(IdentityOf(st), *plan.identity)) {
     failure = NotTheFile(plan.target);
     return false;
   }
@@ -283,7 +292,7 @@ bool OpenPlannedFile(const SavePlan& plan, int dirFd, int flags, Descriptor& fil
 bool NameLeadsTo(int dirFd, const std::string& name, const std::optional<FileIdentity>& expected) {
   struct stat st {};
   if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return !expected && errno == ENOENT;
-  return expected && S_ISREG(st.st_mode) && IdentityOf(st) == *expected;
+  return expected && S_ISREG(st.st_mode) && SameFile(IdentityOf(st), *expected);
 }
 
 // Gives the new file the target's name without replacing anything that appeared there.
@@ -448,7 +457,7 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size, const std::option
     plan.way = SaveWay::Replace;
     return plan;
   }
-  if (loaded && (!S_ISREG(old.st_mode) || IdentityOf(old) != *loaded)) {
+  if (loaded && (!S_ISREG(old.st_mode) || !SameFile(IdentityOf(old), *loaded))) {
     plan.refusal = NotTheFile(target);
     return plan;
   }

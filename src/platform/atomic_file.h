@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "platform/read_only_file.h"
+#include "platform/positioned_file.h"
 
 namespace tyld::platform {
 

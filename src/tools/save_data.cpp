@@ -6,6 +6,8 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
 #include "tools/dialog_support.h"
@@ -31,10 +33,10 @@ bool Ask(QWidget* owner, const QString& text) {
 
 // A writer giving a final 0x00 that is shown as 0x1A its own byte back unless the user
 // wrote that byte: saving without an edit leaves the file as it was.
-platform::ChunkWriter DocumentWriter(const document::DocumentBuffer& doc, const platform::ChunkWriter& writeSome) {
-  const std::span<const std::uint8_t> data = doc.Data();
-  const std::int64_t nul = doc.ShownNulAt;
-  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten) return writeSome;
+platform::ChunkWriter DocumentWriter(const document::DocumentBuffer& doc, std::span<const std::uint8_t> data,
+                                     const platform::ChunkWriter& writeSome) {
+  const std::int64_t nul = doc.ShownNulAt();
+  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten()) return writeSome;
   const std::uint8_t* base = data.data();
   return [base, nul, writeSome](int fd, const std::uint8_t* p, std::size_t size) -> long {
     const std::int64_t offset = p - base;
@@ -49,9 +51,17 @@ platform::ChunkWriter DocumentWriter(const document::DocumentBuffer& doc, const 
 // went; `written` gets the file that holds the data now.
 bool SaveDocument(QWidget* owner, const document::DocumentBuffer& doc, SaveRequest request,
                   const platform::ChunkWriter& writer, std::optional<platform::FileIdentity>* written = nullptr) {
-  request.bytes = doc.Data();
+  request.bytes = doc.Contiguous(doc.Length());
   const QString& path = request.path;
-  const SaveOutcome saved = SaveBytes(owner, request, DocumentWriter(doc, writer));
+  SaveOutcome saved;
+  // Bytes that cannot be read (a file cut short or gone since it was opened) are never
+  // written as anything else; nothing is opened then.
+  if (static_cast<std::int64_t>(request.bytes.size()) != doc.Length()) {
+    saved.result.errorNumber = EIO;
+    saved.result.error = "read " + doc.FullPath() + ": the loaded file changed or cannot be read";
+  } else {
+    saved = SaveBytes(owner, request, DocumentWriter(doc, request.bytes, writer));
+  }
   if (saved.asked) return false;
   const platform::FileWriteResult& result = saved.result;
   if (result.replaced) {
@@ -137,7 +147,7 @@ bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QStrin
 }
 
 bool SaveOverwrite(QWidget* owner, document::DocumentBuffer& doc) {
-  const QString path = QString::fromStdString(doc.DocPath);
+  const QString path = QString::fromStdString(doc.Path());
   // A file that could not be read left nothing to save, and its name must not be written.
   if (!doc.HasDataToSave()) {
     platform::MessageBox(owner,
@@ -164,7 +174,7 @@ bool SaveAs(QWidget* owner, const document::DocumentBuffer& doc) {
     return false;
   }
   const QString path = tools::AskSaveFileName(
-      owner, {QStringLiteral("名前を付けて保存"), QString::fromStdString(doc.DocDisplayName),
+      owner, {QStringLiteral("名前を付けて保存"), QString::fromStdString(doc.DisplayName()),
               {QStringLiteral("dat (*.dat)"), QStringLiteral("bmp (*.bmp)"), QStringLiteral("jpe (*.jpe)"),
                QStringLiteral("jpg (*.jpg)"), QStringLiteral("gif (*.gif)"), QStringLiteral("All Files (*)")},
               QStringLiteral("dat")});

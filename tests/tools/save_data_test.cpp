@@ -36,9 +36,12 @@ QByteArray Pattern(std::size_t n, int seed) {
 }
 
 void Fill(document::DocumentBuffer& doc, const QByteArray& bytes) {
-  doc.DocData.assign(bytes.begin(), bytes.end());
-  doc.DocData.push_back(0);
-  doc.DocLength = static_cast<std::int32_t>(bytes.size());
+  doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())}, "");
+}
+
+QByteArray Contents(const document::DocumentBuffer& doc) {
+  const std::vector<std::uint8_t> d = doc.ReadRange(0, doc.Length());
+  return {reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())};
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -71,7 +74,7 @@ TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
     SCOPED_TRACE(testing::Message() << (c.edits.size() == 0 ? "unedited" : c.edits.back()) << " undos " << c.undos
                                     << " redos " << c.redos);
     doc.LoadDataFile(original.toStdString());
-    ASSERT_EQ(doc.DocData[3], 0x1A);  // shown and printed as 0x1A
+    ASSERT_EQ(doc.ReadRange(3, 1).at(0), 0x1A);  // shown and printed as 0x1A
     auto* editor = new ByteEditorWindow(doc, start);
     editor->findChild<QLineEdit*>("address")->setText(QStringLiteral("3"));
     editor->EnterAddress();
@@ -150,7 +153,7 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(target), QByteArray("old content"));
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc.DocData.data()), doc.DocLength), bytes);
+  EXPECT_EQ(Contents(doc), bytes);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("ファイル %1 の書込み中にエラーが発生しました。\n").arg(target)))
@@ -331,15 +334,15 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
 // question and the file is as it was.
 TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
   const bool root = geteuid() == 0;
-  enum class Kind { CreatedAfterTheLoad, Pipe, TooLarge, Unreadable };
-  for (const Kind kind : {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::TooLarge, Kind::Unreadable}) {
+  // (A file of any size is loaded now, so size alone never leaves it unloaded.)
+  enum class Kind { CreatedAfterTheLoad, Pipe, Unreadable };
+  for (const Kind kind : {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable}) {
     SCOPED_TRACE(static_cast<int>(kind));
     QTemporaryDir dir;
     ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     const QString file = dir.filePath("data.dat");
     const std::string path = file.toStdString();
     if (kind == Kind::Pipe) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
-    if (kind == Kind::TooLarge) { ASSERT_EQ(::truncate((WriteAll(file, "x"), path.c_str()), std::int64_t{2} << 30), 0); }
     if (kind == Kind::Unreadable) {
       ASSERT_TRUE(WriteAll(file, "secret"));
       ASSERT_EQ(::chmod(path.c_str(), 0222), 0);  // writable, not readable
@@ -358,7 +361,6 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     if (kind == Kind::Pipe) { EXPECT_TRUE(S_ISFIFO(st.st_mode)); }
-    if (kind == Kind::TooLarge) { EXPECT_EQ(st.st_size, std::int64_t{2} << 30); }
     if (kind == Kind::Unreadable) {
       ::chmod(path.c_str(), 0644);
       EXPECT_EQ(ReadAll(file), QByteArray("secret"));
