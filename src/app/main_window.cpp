@@ -116,6 +116,15 @@ MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace
   statusBarAction_->setChecked(!bar->isHidden());
   connect(statusBarAction_, &QAction::toggled, bar, &QWidget::setVisible);
   mdi_->viewport()->installEventFilter(this);
+  placementDeadline_ = new QTimer(this);
+  placementDeadline_->setSingleShot(true);
+  placementDeadline_->setInterval(3000);
+  connect(placementDeadline_, &QTimer::timeout, this, [this] { placedFrame_.reset(); });
+  // A pane put out of place is put back once the change that moved it is over.
+  arrangeLater_ = new QTimer(this);
+  arrangeLater_->setSingleShot(true);
+  arrangeLater_->setInterval(0);
+  connect(arrangeLater_, &QTimer::timeout, this, &MainWindow::ArrangeScreens);
   BuildMenus();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     BuildMenus();
@@ -373,8 +382,31 @@ void MainWindow::Run(Command id) {
   UpdateCommandUi();
 }
 
+bool MainWindow::CanOpen(QString path) {
+  const QFileInfo info(path);
+  QString why;
+  if (!info.exists()) {
+    why = QStringLiteral("ファイルがありません。");
+  } else if (info.isDir()) {
+    why = QStringLiteral("フォルダです。");
+  } else {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      why = file.error() == QFileDevice::PermissionsError ? QStringLiteral("読み出しが許可されていません。")
+                                                          : QStringLiteral("読み出せません。");
+  }
+  if (why.isEmpty()) return true;
+  // The document shown stays; a dead entry of the recent list goes.
+  recent_.Remove(path);
+  RefreshRecentMenu();
+  platform::MessageBox(this, QStringLiteral("ファイル\n%1\nを開けません。%2").arg(path, why), QStringLiteral("開けません"),
+                       Buttons::Ok, Icon::Warning);
+  return false;
+}
+
 void MainWindow::OpenRecent(int k) {
   if (k < 0 || k >= recent_.Entries().size() || workspace_.document.Busy()) return;
+  if (!CanOpen(recent_.Entries()[k])) return;
   if (!ConfirmDiscard()) return;
   workspace_.startup.RecentPath = recent_.Entries()[k].toStdString();
   // The recent-file list opens files as general files, as the DF type guide tells users.
@@ -473,7 +505,7 @@ void MainWindow::Open(bool printFile) {
     if (!initial.isEmpty()) dialog.selectFile(initial);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !CanOpen(path)) return;
   // Asked before anything of the new file is taken over, so Cancel changes nothing.
   if (!ConfirmDiscard()) return;
   // The record holds at most 255 bytes of CP932; a longer path is not remembered.
@@ -499,6 +531,7 @@ void MainWindow::LoadDropped(const QList<QUrl>& urls) {
   if (urls.size() != 1 || !urls.first().isLocalFile()) return;  // several files are ignored
   if (workspace_.document.Busy()) return;  // as the open commands: not while reading
   const QString path = urls.first().toLocalFile();
+  if (!CanOpen(path)) return;
   if (LoadFile(path)) {
     recent_.Add(path);
     RefreshRecentMenu();
@@ -658,7 +691,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   KeepPlacedFrame();
   // A window manager without frames never tells margins: the placement stands as made.
-  if (placedFrame_) QTimer::singleShot(3000, this, [this] { placedFrame_.reset(); });
+  if (placedFrame_) placementDeadline_->start();
   ArrangeScreens();
 }
 
@@ -680,7 +713,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     ArrangeScreens();
   } else if ((watched == asciiFrame_ || watched == binaryFrame_) && !arranging_ &&
              (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange)) {
-    QTimer::singleShot(0, this, &MainWindow::ArrangeScreens);
+    arrangeLater_->start();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -23,6 +23,7 @@ class QMenu;
 class QToolBar;
 class QPrinter;
 class QLabel;
+class QTimer;
 
 namespace tyld::app {
 
@@ -102,6 +103,9 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] std::optional<pages::ScreenKind> ActiveScreenKind() const;
   void RunOwn(Command id);
 
+  // Whether the file can be read; if not, says why, leaves the document as it is and drops
+  // the path from the recent list.
+  bool CanOpen(QString path);  // a copy: the path may be a recent entry it removes
   bool Load(const QString& path);
   bool Load(const std::string& path);
   void Open(bool printFile);
@@ -126,6 +130,8 @@ class MainWindow : public QMainWindow {
   QAction* statusBarAction_ = nullptr;
   // The outer rectangle placed at start, until the window manager's frame is known.
   std::optional<QRect> placedFrame_;
+  QTimer* placementDeadline_ = nullptr;  // a window manager without frames never tells them
+  QTimer* arrangeLater_ = nullptr;
   bool arranging_ = false;
   QList<QAction*> recentActions_;
   QPointer<ScreenFrame> binaryFrame_;

@@ -192,8 +192,7 @@ void PagedView::PageJump() {
 }
 
 void PagedView::FontDialog() {
-  RunFontDialog(this, screen_.Font());
-  RebuildWithFonts();
+  if (RunFontDialog(this, screen_.Font())) RebuildWithFonts();
 }
 
 void PagedView::AskPageFormat() {

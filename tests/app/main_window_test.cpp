@@ -314,6 +314,52 @@ TEST_F(MainFrameTest, ADropLoadsExactlyOneFile) {
   EXPECT_EQ(frame_->Recent().Entries().first(), b);
 }
 
+// A file that cannot be opened, by each way of opening: the document shown stays, the
+// message says why, and the recent list drops it.
+TEST_F(MainFrameTest, AFileThatCannotBeOpenedLeavesTheDocumentAndLeavesTheRecentList) {
+  const QString kept = dir_.filePath("kept.txt");
+  const QString gone = dir_.filePath("gone.txt");
+  for (const QString& p : {kept, gone}) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("text\r\n");
+  }
+  const struct {
+    const char* how;
+    std::function<void()> open;
+    QString path;
+    const char* why;
+  } ways[] = {
+      {"recent", [this] { frame_->OpenRecent(1); }, gone, "ファイルがありません。"},
+      {"dialog", [this] { frame_->Run(Command::OpenGeneral); }, gone, "ファイルがありません。"},
+      {"drop", [this, gone] { frame_->LoadDropped({QUrl::fromLocalFile(gone)}); }, gone, "ファイルがありません。"},
+      {"folder", [this] { frame_->Run(Command::OpenGeneral); }, dir_.path(), "フォルダです。"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    {
+      QFile f(gone);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    frame_->LoadDropped({QUrl::fromLocalFile(gone)});
+    frame_->LoadDropped({QUrl::fromLocalFile(kept)});  // the recent list: kept, gone
+    ASSERT_EQ(frame_->Recent().Entries().mid(0, 2), QStringList({kept, gone}));
+    QFile::remove(gone);
+    const QString title = frame_->windowTitle();
+    frame_->SetOpenDialog([&way](const QString&, const QString&, const QString&) { return way.path; });
+    platform::ScopedMessageBoxRecorder boxes;
+    way.open();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              QStringLiteral("ファイル\n%1\nを開けません。%2").arg(way.path, QString::fromUtf8(way.why)));
+    EXPECT_EQ(state_.document.Name(), "kept.txt");
+    EXPECT_EQ(state_.document.Length(), 6);
+    EXPECT_EQ(frame_->windowTitle(), title);
+    EXPECT_FALSE(frame_->Recent().Entries().contains(way.path));
+    EXPECT_EQ(frame_->Recent().Entries().value(0), kept);
+  }
+}
+
 TEST_F(MainFrameTest, DefaultWindowSizeWritesZeroSizeAndCloses) {
   platform::ScopedMessageBoxRecorder boxes(Answer::Ok);
   frame_->show();
