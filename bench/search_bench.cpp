@@ -12,6 +12,7 @@
 
 #include "search/byte_finder.h"
 #include "search/byte_search.h"
+#include "search/highlights.h"
 #include "search/sequence_search.h"
 #include "search/string_search.h"
 
@@ -51,12 +52,13 @@ const std::vector<std::uint8_t>& Gib() {
 
 void BM_SequenceSearch1GiB(benchmark::State& st) {
   const auto& data = Gib();
-  std::vector<std::uint8_t> marks(data.size() + 1);
+  tyld::search::Highlights marks;
   tyld::search::SequenceSearchState state;
   state.PatternLength = sizeof kPattern;
   std::copy(std::begin(kPattern), std::end(kPattern), state.PatternByte.begin());
   for (auto _ : st) {
-    benchmark::DoNotOptimize(tyld::search::RunSequenceSearch(data, marks, state));
+    benchmark::DoNotOptimize(tyld::search::RunSequenceSearch(tyld::search::ReaderOf(data),
+                                                             static_cast<std::int64_t>(data.size()), marks, state));
   }
   st.counters["found"] = state.ResultCount();
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * data.size()));
@@ -95,13 +97,16 @@ BENCHMARK(BM_StdHorspool1GiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ByteSearchFourValues1GiB(benchmark::State& st) {
   const auto& data = Gib();
-  std::vector<std::uint8_t> marks(data.size() + 1);
+  std::vector<std::uint8_t> marks(data.size());
   tyld::search::ByteSearchState state;
   state.SearchByte = {'e', ' ', '\n', 0x01};
   state.ByteColour = {1, 2, 3, 4};
   state.ByteSearchActive = 1;
+  tyld::search::Highlights found;
+  tyld::search::MatchBytes(found, state);
+  // The marks of all the data, as pages and F3 compute them from the bytes.
   for (auto _ : st) {
-    tyld::search::MatchBytes(data, marks, state);
+    tyld::search::MarkRange(found, data, 0, marks);
     benchmark::ClobberMemory();
   }
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * data.size()));

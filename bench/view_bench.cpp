@@ -7,6 +7,10 @@
 
 #include "binary/binary_view.h"
 #include "pages/screen_action.h"
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
 #include "pages/shared_state.h"
 #include "platform/fonts.h"
 
@@ -18,12 +22,19 @@ BinaryView* View() {
   static BinaryView* view = [] {
     auto* shared = new tyld::pages::SharedState;  // the benchmark's own, kept with the view for the whole run
     tyld::document::DocumentBuffer& doc = shared->document;
+    // A 1 GiB file, read on demand as the pages turned to ask for it.
     const std::int64_t n = std::int64_t{1} << 30;
-    doc.AllocateDocument(n);
-    for (std::int64_t i = 0; i < n; i += 4096) std::memset(doc.DocData.data() + i, static_cast<int>(i / 4096 % 251), 4096);
-    doc.DocLength = static_cast<std::int32_t>(n);
-    doc.DocName = doc.DocDisplayName = "big.bin";
-    doc.AllocateHighlightMarks(n);
+    const std::string path = (std::filesystem::temp_directory_path() / "tyld-view-bench-big.bin").string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      std::vector<char> page(4096);
+      for (std::int64_t i = 0; i < n; i += 4096) {
+        std::memset(page.data(), static_cast<int>(i / 4096 % 251), page.size());
+        out.write(page.data(), static_cast<std::streamsize>(page.size()));
+      }
+    }
+    doc.LoadDataFile(path);
+    std::filesystem::remove(path);  // the open file reads on
     shared->printers.Initialise({});
     auto* v = new BinaryView(shared->workspace);
     v->resize(1000, 900);

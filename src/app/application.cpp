@@ -62,9 +62,8 @@ bool Application::InitInstance(int argc, const char* const* argv) {
   const QString grab = qEnvironmentVariable("TYLD_GRAB");
   if (!grab.isEmpty()) {
     const qint64 shownMs = sinceStart_.elapsed();
-    auto readMs = std::make_shared<qint64>(shared_.document.Reading() ? -1 : shownMs);
-    QObject::connect(&shared_.document, &document::DocumentBuffer::ReadFinished, frame_.get(),
-                     [this, readMs] { *readMs = sinceStart_.elapsed(); });
+    // The bytes are read as pages ask for them: the file is "in" when the window shows.
+    auto readMs = std::make_shared<qint64>(shownMs);
     auto sheetMs = std::make_shared<qint64>(-1);
     if (asciiView != nullptr)
       QObject::connect(asciiView, &ascii::AsciiView::SheetsPainted, frame_.get(), [this, sheetMs] {
@@ -99,13 +98,12 @@ bool Application::InitInstance(int argc, const char* const* argv) {
     const document::DocumentBuffer& doc = shared_.document;
     if (!early) {
       if (doc.Busy()) {
-        // Once the bytes are in and the rows built; whichever signal comes last.
+        // Once the rows are built.
         auto whenIdle = [&doc, shoot, done = std::make_shared<bool>(false)] {
           if (*done || doc.Busy()) return;
           *done = true;
           shoot();
         };
-        QObject::connect(&doc, &document::DocumentBuffer::ReadFinished, frame_.get(), whenIdle);
         QObject::connect(&doc, &document::DocumentBuffer::BusyChanged, frame_.get(), whenIdle);
       } else {
         shoot();
@@ -149,12 +147,6 @@ bool Application::CreateMainFrame() {
   shared_.live.BinZoomFit = settings::ReadZoomFit(sideOptions, false);
   const settings::UnprintMargins& u = shared_.live.unprint;
   printer.SetPdfMargins({u.top, u.bottom, u.left, u.right});
-  if (!shared_.document.AllocateHighlightMarks(document::kInitialHighlightMarks)) {
-    platform::MessageBox(frame_.get(), Q(document::kInputBufferFailedText), Q(document::kInputBufferFailedCaption),
-                         platform::Buttons::Ok, platform::Icon::Warning);
-    frame_->close();  // as the close command: the settings are written
-    return false;
-  }
   if (shared_.startup.StartMode != 0) frame_->LoadFilePath(shared_.startup.DfPath);
   frame_->UpdateTitle();
   return true;

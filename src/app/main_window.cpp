@@ -46,9 +46,9 @@ using pages::ScreenKind;
 
 QString Q(std::string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<int>(utf8.size())); }
 
-// What would change, save or print data, or bring other data in: refused while a file is
-// still being read (the document holds nothing yet) or its rows are being built.
-bool RefusedWhileReading(Command id) {
+// What would change, save or print data, or bring other data in: refused while the ASCII
+// screen builds its rows from the bytes just loaded.
+bool RefusedWhileBusy(Command id) {
   switch (id) {
     case Command::OpenGeneral: case Command::OpenPrintFile: case Command::Save: case Command::SaveAs:
     case Command::PrintMono: case Command::PrintColour: case Command::Paste:
@@ -62,10 +62,10 @@ bool IsPrinting(Command id) {
   return id == Command::PrintMono || id == Command::PrintColour;
 }
 
-// Printing only reads the bytes: it waits for a read under way (MainWindow::WaitForRead) and
-// goes on while a screen builds from them (the ASCII screen waits for its rows itself).
+// Printing only reads the bytes: it goes on while a screen builds from them (the ASCII
+// screen waits for its rows itself).
 bool Refused(const document::DocumentBuffer& doc, Command id) {
-  return doc.Busy() && RefusedWhileReading(id) && !IsPrinting(id);
+  return doc.Busy() && RefusedWhileBusy(id) && !IsPrinting(id);
 }
 
 // A tool tip names the command as its menu item does, without the mnemonic or the dots,
@@ -78,17 +78,12 @@ QString ToolTipText(QString text, const QKeySequence& key) {
   return text;
 }
 
-QString ReadProgressText(qint64 done, qint64 total) {
-  constexpr qint64 kMb = qint64{1} << 20;
-  return QStringLiteral("読込中… %1/%2MB").arg(done / kMb).arg((total + kMb - 1) / kMb);
-}
-
 }  // namespace
 
 QString MakeTitle(const pages::Workspace& workspace) {
   const document::StartupState& s = workspace.startup;
   const QString version = QString::fromLatin1(platform::kVersionText);
-  const QString name = Q(workspace.document.DocDisplayName);
+  const QString name = Q(workspace.document.DisplayName());
   QString title;
   if (s.StartMode == 0) {
     title = QStringLiteral("ﾖﾙﾀﾞﾑⅡバンドル版 V%1◆読込DF[%2]◆%3◆").arg(version, name, Q(kPublisher));
@@ -130,21 +125,12 @@ MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace
   const document::DocumentBuffer* doc = &workspace_.document;
   connect(doc, &document::DocumentBuffer::ModifiedChanged, this, &MainWindow::UpdateTitle);
   connect(doc, &document::DocumentBuffer::Changed, this, &MainWindow::UpdateCommandUi);
-  connect(doc, &document::DocumentBuffer::ReadProgress, this,
-          [this](qint64 done, qint64 total) { statusBar()->showMessage(ReadProgressText(done, total)); });
   connect(doc, &document::DocumentBuffer::BusyChanged, this, [this] {
     if (!workspace_.document.Busy()) statusBar()->showMessage(QStringLiteral("レディ"));
     UpdateCommandUi();
   });
-  connect(doc, &document::DocumentBuffer::ReadFinished, this, [this](int error) {
-    // The ASCII screen may go on building its rows and says so itself.
-    if (!workspace_.document.Busy()) statusBar()->showMessage(QStringLiteral("レディ"));
-    UpdateTitle();
-    UpdateCommandUi();
-    ShowLoadError(error);
-  });
-  // Esc stops a load under way (its read or its row build); the action is enabled only
-  // then, so Esc means nothing else in the window.
+  // Esc stops a load whose rows are being built; the action is enabled only then, so Esc
+  // means nothing else in the window.
   cancelRead_ = new QAction(this);
   cancelRead_->setShortcut(QKeySequence(Qt::Key_Escape));
   cancelRead_->setShortcutContext(Qt::WindowShortcut);
@@ -154,21 +140,10 @@ MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace
 }
 
 void MainWindow::CancelReading() {
-  if (!workspace_.document.CancelReading()) return;
+  if (!workspace_.document.CancelLoad()) return;
+  UpdateTitle();
+  UpdateCommandUi();
   statusBar()->showMessage(QStringLiteral("読込を中止しました。"));
-}
-
-bool MainWindow::WaitForRead() {
-  const document::DocumentBuffer& doc = workspace_.document;
-  // The read ends through the document's own poll.
-  return pages::WaitWithProgress(
-      this, ActiveScreenKind() == ScreenKind::Ascii ? QStringLiteral("アスキー画面") : QStringLiteral("バイナリ画面"),
-      [&doc] { return !doc.Reading(); },
-      [&doc] {
-        const qint64 total = std::max<qint64>(doc.ReadTotal(), 1);
-        return pages::WaitProgress{ReadProgressText(doc.ReadDone(), doc.ReadTotal()),
-                                   static_cast<int>(doc.ReadDone() * 1000 / total)};
-      });
 }
 
 MainWindow::~MainWindow() {
@@ -390,7 +365,6 @@ void MainWindow::UpdateCommandUi() {
 
 void MainWindow::Run(Command id) {
   if (Refused(workspace_.document, id)) return;
-  if (IsPrinting(id) && !WaitForRead()) return;
   if (const std::optional<pages::ScreenAction> action = ScreenActionOf(id)) {
     if (pages::ScreenCommands* screen = ActiveScreen()) screen->Run(*action);
   } else {
@@ -399,8 +373,31 @@ void MainWindow::Run(Command id) {
   UpdateCommandUi();
 }
 
+bool MainWindow::CanOpen(QString path) {
+  const QFileInfo info(path);
+  QString why;
+  if (!info.exists()) {
+    why = QStringLiteral("ファイルがありません。");
+  } else if (info.isDir()) {
+    why = QStringLiteral("フォルダです。");
+  } else {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      why = file.error() == QFileDevice::PermissionsError ? QStringLiteral("読み出しが許可されていません。")
+                                                          : QStringLiteral("読み出せません。");
+  }
+  if (why.isEmpty()) return true;
+  // The document shown stays; a dead entry of the recent list goes.
+  recent_.Remove(path);
+  RefreshRecentMenu();
+  platform::MessageBox(this, QStringLiteral("ファイル\n%1\nを開けません。%2").arg(path, why), QStringLiteral("開けません"),
+                       Buttons::Ok, Icon::Warning);
+  return false;
+}
+
 void MainWindow::OpenRecent(int k) {
   if (k < 0 || k >= recent_.Entries().size() || workspace_.document.Busy()) return;
+  if (!CanOpen(recent_.Entries()[k])) return;
   if (!ConfirmDiscard()) return;
   workspace_.startup.RecentPath = recent_.Entries()[k].toStdString();
   // The recent-file list opens files as general files, as the DF type guide tells users.
@@ -473,13 +470,13 @@ bool MainWindow::LoadFilePath(const std::string& path) { return ConfirmDiscard()
 bool MainWindow::Load(const QString& path) { return Load(QFile::encodeName(path).toStdString()); }
 
 bool MainWindow::Load(const std::string& path) {
-  // A big file comes in on a worker; the window answers meanwhile and ReadFinished ends it.
-  const document::LoadResult r = workspace_.document.OpenDataFile(path);
-  if (!workspace_.document.Reading()) statusBar()->showMessage(QStringLiteral("レディ"));
+  // The bytes stay in the file and are read as pages ask for them: a file of any size
+  // opens at once.
+  workspace_.document.LoadDataFile(path);
+  if (!workspace_.document.Busy()) statusBar()->showMessage(QStringLiteral("レディ"));
   UpdateTitle();
-  ShowLoadError(static_cast<int>(r.error));
   UpdateCommandUi();
-  return r.ok;
+  return true;
 }
 
 void MainWindow::Open(bool printFile) {
@@ -499,7 +496,7 @@ void MainWindow::Open(bool printFile) {
     if (!initial.isEmpty()) dialog.selectFile(initial);
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) path = dialog.selectedFiles().first();
   }
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || !CanOpen(path)) return;
   // Asked before anything of the new file is taken over, so Cancel changes nothing.
   if (!ConfirmDiscard()) return;
   // The record holds at most 255 bytes of CP932; a longer path is not remembered.
@@ -525,6 +522,7 @@ void MainWindow::LoadDropped(const QList<QUrl>& urls) {
   if (urls.size() != 1 || !urls.first().isLocalFile()) return;  // several files are ignored
   if (workspace_.document.Busy()) return;  // as the open commands: not while reading
   const QString path = urls.first().toLocalFile();
+  if (!CanOpen(path)) return;
   if (LoadFile(path)) {
     recent_.Add(path);
     RefreshRecentMenu();
@@ -543,7 +541,7 @@ void MainWindow::Paste() {
   if (const auto nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
   document::DocumentBuffer& doc = workspace_.document;
   bool append = false;
-  if (doc.PasteAsksToAppend()) {
+  if (doc.PasteAsksToAppend(asciiView_ != nullptr && asciiView_->ShowsDataAsText())) {
     append = platform::MessageBox(this, QStringLiteral("「はい」＝追加、「いいえ」＝元データはスクラップして貼付け"),
                                   QStringLiteral("もとのデータに追加しますか？"), Buttons::YesNo) == Answer::Yes;
   }
@@ -557,10 +555,10 @@ void MainWindow::Paste() {
 
 void MainWindow::Properties() {
   const document::DocumentBuffer& doc = workspace_.document;
-  if (doc.DocLength != 0 && !doc.DocFullPath.empty()) {
+  if (doc.Length() != 0 && !doc.FullPath().empty()) {
     const QString text = QStringLiteral("Path=%1\nDFname=%2\nDFExt=%3\nLength=%4 bytes")
-                             .arg(Q(doc.DocFullPath), Q(doc.DocName), Q(doc.DocExt))
-                             .arg(doc.DocLength);
+                             .arg(Q(doc.FullPath()), Q(doc.Name()), Q(doc.Ext()))
+                             .arg(doc.Length());
     platform::MessageBox(this, text, QStringLiteral("プロパティ"));
   } else {
     platform::MessageBox(this, QStringLiteral("まだファイルが読み出されていません"), QStringLiteral("確認"));

@@ -63,12 +63,9 @@ class MainWindow : public QMainWindow {
   bool ConfirmDiscard();
   // Files dropped on the window: exactly one is loaded, several are ignored.
   void LoadDropped(const QList<QUrl>& urls);
-  // Esc while a file is read or its rows are built: stops the load; the screens show
+  // Esc while the rows of a file just loaded are built: stops the load; the screens show
   // nothing and the status bar says so.
   void CancelReading();
-  // Waits for a read under way with its progress shown; false when the user gave up waiting
-  // (the read goes on).
-  bool WaitForRead();
 
   // Test seams: the file-open dialog and the printer setup dialog.
   using OpenDialog = std::function<QString(const QString& caption, const QString& filters,
@@ -105,6 +102,9 @@ class MainWindow : public QMainWindow {
   [[nodiscard]] std::optional<pages::ScreenKind> ActiveScreenKind() const;
   void RunOwn(Command id);
 
+  // Whether the file can be read; if not, says why, leaves the document as it is and drops
+  // the path from the recent list.
+  bool CanOpen(QString path);  // a copy: the path may be a recent entry it removes
   bool Load(const QString& path);
   bool Load(const std::string& path);
   void Open(bool printFile);

@@ -20,6 +20,10 @@ void RecentFiles::Add(const QString& path) {
   Save();
 }
 
+void RecentFiles::Remove(const QString& path) {
+  if (entries_.removeAll(path) > 0) Save();
+}
+
 void RecentFiles::Save() const {
   QSettings store;
   store.setValue(kKey, entries_);

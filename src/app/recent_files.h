@@ -13,6 +13,8 @@ class RecentFiles {
   [[nodiscard]] const QStringList& Entries() const { return entries_; }
   // Puts the path first (removing an older copy) and saves the list.
   void Add(const QString& path);
+  // Drops the path (a file that can no longer be opened) and saves the list.
+  void Remove(const QString& path);
 
  private:
   void Save() const;

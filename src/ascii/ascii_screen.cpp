@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "ascii/document_text.h"
 #include "ascii/sheet_text.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
@@ -15,6 +16,15 @@
 #include "settings/page_format.h"
 
 namespace tyld::ascii {
+
+bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options) {
+  const DocumentText text = TextOfDocument(doc, options.Stop);
+  if (text.tooLarge) {
+    RefuseOversizedText(model);
+    return false;
+  }
+  return BuildTextModel(model, text.bytes, options);
+}
 
 std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   settings::LiveSettings& live = workspace_.live;
@@ -28,7 +38,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
 
   document::DocumentBuffer& doc = workspace_.document;
   TextModelOptions options;
-  options.DocExt = doc.DocExt;
+  options.DocExt = doc.Ext();
   options.ColourTagMode = workspace_.startup.ColourTagMode;
   options.EmlMode = EmlMode;
   options.ForceUtf8 = ForceUtf8;
@@ -50,7 +60,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   // A proportional font builds here even while a build runs elsewhere: that one is stale.
   if (Step == ModelStep::Defer && !Deferred) ++DeferCount;
   if (Deferred) {
-    DeferredExt = doc.DocExt;
+    DeferredExt = doc.Ext();
     DeferredOptions = options;
     DeferredOptions.DocExt = DeferredExt;
     ++DeferCount;
@@ -58,8 +68,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     SheetCount = 0;
     return {};
   }
-  if (Step != ModelStep::Keep) BuildTextModel(model, doc.Data(), options);
-  doc.LastBuildWasText = model.LastBuildWasText();
+  if (Step != ModelStep::Keep) BuildFromDocument(model, doc, options);
   SheetCount = UpdateSheetCount(model.ColumnPageCount(), live.ascii, layout, CurrentSheet);
   return model.Failures();
 }
@@ -78,7 +87,7 @@ void AsciiScreen::NewDocument() {
   model.ReleaseTables();
   // A Shift-JIS reading asked for belongs to that document; the next one is detected.
   if (ForceUtf8 < 0) ForceUtf8 = 0;
-  EmlMode = EmlModeForExtension(workspace_.document.DocExt);
+  EmlMode = EmlModeForExtension(workspace_.document.Ext());
 }
 
 SheetDocument AsciiScreen::SheetSource() const {
@@ -86,8 +95,8 @@ SheetDocument AsciiScreen::SheetSource() const {
   const document::StartupState& start = workspace_.startup;
   const settings::LiveSettings& live = workspace_.live;
   SheetDocument d;
-  d.docName = doc.DocName;
-  d.docLength = doc.DocLength;
+  d.docName = doc.Name();
+  d.docLength = doc.Length();
   d.footerName = document::PrintedName(start, doc);
   d.asciiFont = live.asciiFont.logFont;
   d.pointTenths = live.asciiFont.PointTenths();

@@ -9,12 +9,16 @@
 #include "ascii/ascii_layout.h"
 #include "ascii/sheet_painter.h"
 #include "ascii/text_model.h"
+#include "document/document_buffer.h"
 #include "pages/paged_screen.h"
 #include "pages/workspace.h"
 
 class QPrinter;
 
 namespace tyld::ascii {
+
+// Builds the model from the document's bytes (see TextOfDocument); what BuildTextModel gives.
+bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options);
 
 class AsciiScreen final : public pages::PagedScreen {
  public:

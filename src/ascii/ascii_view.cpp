@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ascii/ascii_page_format_dialog.h"
+#include "ascii/document_text.h"
 #include "document/document_buffer.h"
 #include "pages/page_dialogs.h"
 #include "search/search_state.h"
@@ -51,7 +52,7 @@ void AsciiView::ShowNewDocument() {
   sheetsPainted_ = false;
   SetCurrentPage(0);
   screen_.NewDocument();
-  if (Shared().document.DocLength >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
+  if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
   FullRebuild();
   if (screen_.Deferred) {
     StartModelBuild();
@@ -77,11 +78,16 @@ void AsciiView::StartModelBuild() {
   TextModelOptions options = screen_.DeferredOptions;
   options.RowsFound = &rowsFound_;
   options.Stop = &stop_;
-  worker_ = std::thread([this, options, data = std::as_const(doc).Data(), model = next_.get(),
+  worker_ = std::thread([this, options, doc = &std::as_const(doc), model = next_.get(),
                          start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild] {
-    if (BuildTextModelStart(*start, data, options, startBytes)) startBuilt_.store(true, std::memory_order_release);
+    const DocumentText text = TextOfDocument(*doc, &stop_);
+    if (BuildTextModelStart(*start, text.bytes, options, startBytes)) startBuilt_.store(true, std::memory_order_release);
     if (hold) hold(stop_);
-    BuildTextModel(*model, data, options);
+    if (text.tooLarge) {
+      RefuseOversizedText(*model);
+    } else {
+      BuildTextModel(*model, text.bytes, options);
+    }
     built_.store(true, std::memory_order_release);
   });
   poll_->start();
@@ -183,7 +189,7 @@ bool AsciiView::ExecPageFormatDialog() {
 }
 
 void AsciiView::StringSearch() {
-  if (Shared().document.DocName.empty()) {
+  if (Shared().document.Name().empty()) {
     tools::ShowNotice(this, search::kNoFileLoaded);
     return;
   }

@@ -35,6 +35,7 @@ class AsciiView : public pages::PagedView {
   bool Run(pages::ScreenAction action) override;
   [[nodiscard]] bool CanRun(pages::ScreenAction action) const override;
   [[nodiscard]] pages::ScreenKind Kind() const override { return pages::ScreenKind::Ascii; }
+  [[nodiscard]] bool ShowsDataAsText() const override { return screen_.model.LastBuildWasText() == 1; }
   // New document content: back to the first sheet.
   void ShowNewDocument();
   // Bytes changed in place: the sheets again from them, on the same sheet (or the last),

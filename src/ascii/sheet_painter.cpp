@@ -221,7 +221,10 @@ SheetDrawResult DrawSheet(Canvas& canvas, const TextModel& model,
       const int y = geo.RowY(i);
       if (c == 0 && lineNumbers) {
         canvas.SetTextColor(i % 10 == 9 ? kTenthLine : kBlack);
-        canvas.PutText(geo.LineNumberX(), y, LineNumberText(r));
+        // A proportional font's digits may be wider than its average: never into the text.
+        const std::string number = LineNumberText(r);
+        const int numberX = std::min(geo.LineNumberX(), left - canvas.TextExtent(number) - cw);
+        canvas.PutText(std::max(numberX, geo.Printable().left), y, number);
       }
       const TextRow& row = rows[static_cast<std::size_t>(r)];
       int x = left;

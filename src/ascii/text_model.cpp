@@ -19,7 +19,7 @@ namespace cp = platform::codepage;
 constexpr std::size_t kPieceSourceBytes = 1024;
 // LcBuf offsets and row indices are int32; stop well before they could overflow (one
 // piece adds far less than the margin).
-constexpr std::size_t kMaxLcBuf = std::numeric_limits<std::int32_t>::max() - (8u << 20);
+constexpr std::size_t kMaxLcBuf = kMaxTextBytes;
 
 enum Kind : std::uint8_t { kSingle = 0, kLead = 1, kTrail = 2 };
 
@@ -300,6 +300,30 @@ std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomi
     }
   }
   return -1;
+}
+
+bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) {
+  std::uint8_t suspect = 0;
+  for (const std::uint8_t b : piece) suspect |= kSuspects[b];
+  return suspect != 0;
+}
+
+std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
+  std::size_t p = skip_;
+  const std::size_t n = piece.size();
+  while (p < n) {
+    const std::uint8_t step = kAcceptSteps[piece[p]];
+    if (step == 0) return at_ + static_cast<std::int64_t>(p);
+    p += step;
+  }
+  skip_ = p - n;
+  at_ += static_cast<std::int64_t>(n);
+  return -1;
+}
+
+void RefuseOversizedText(TextModel& m) {
+  m = TextModel();
+  m.failures_.push_back({"バッファの確保に失敗しました", "確認"});
 }
 
 std::string Utf8ToDisplay(std::span<const std::uint8_t> s) {

@@ -114,6 +114,7 @@ class TextModel {
   friend bool BuildTextModel(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&);
   friend bool BuildTextModelStart(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&, std::size_t);
   friend class TextModelBuilder;
+  friend void RefuseOversizedText(TextModel&);
 
   // Big per-document buffers, zeroed by the system: marks cost memory only where set.
   template <class T>
@@ -145,6 +146,27 @@ bool BuildTextModel(TextModel& model, std::span<const std::uint8_t> doc,
 // than `bytes`, a start without a line end or with a byte the whole build refuses.
 bool BuildTextModelStart(TextModel& model, std::span<const std::uint8_t> doc,
                          const TextModelOptions& options, std::size_t bytes);
+
+// The most text bytes a model holds (its offsets are 32-bit).
+inline constexpr std::size_t kMaxTextBytes = 0x7FFFFFFF - (8u << 20);
+
+// Makes the model that of a text longer than kMaxTextBytes: empty, with the failure a
+// whole build gives it.
+void RefuseOversizedText(TextModel& model);
+
+// The text check of FindNonTextByte a piece at a time, for data not held in one block:
+// pieces go in in order; each call gives the refused byte's offset in the data, or -1.
+class TextCheck {
+ public:
+  // The quick look: whether the piece holds a byte that may refuse the text at all.
+  static bool MayRefuse(std::span<const std::uint8_t> piece);
+  // The walk over whole characters, from the data's start.
+  std::int64_t Walk(std::span<const std::uint8_t> piece);
+
+ private:
+  std::int64_t at_ = 0;    // data offset of the next piece
+  std::size_t skip_ = 0;   // the piece's first byte ends a pair begun before it
+};
 
 // How a newly loaded document is shown: decoded for ".eml" (any case), else not a mail.
 MailView EmlModeForExtension(std::string_view docExt);

@@ -4,13 +4,14 @@
 
 #include "binary/page_text.h"
 #include "binary/dump_lines.h"
-#include "document/command_line.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/page_units.h"
 #include "platform/printer.h"
+#include "search/highlights.h"
+#include "search/search_state.h"
 #include "settings/page_format.h"
 
 namespace tyld::binary {
@@ -26,7 +27,7 @@ void BinaryScreen::Build(QPrinter& printer) {
   in.unprint = live.unprint;
   layout = ComputeBinaryLayout(in, live.binary);
   ApplyLayoutLimits(layout, live.binary);
-  UpdateBinaryPageCount(ShownLength(), live.binary, view);
+  UpdateBinaryPageCount(workspace_.document.Length(), live.binary, view);
 }
 
 std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, int& currentPage) {
@@ -37,40 +38,25 @@ std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, int& 
   return {};
 }
 
-std::int64_t BinaryScreen::ShownLength() const {
+DumpSource BinaryScreen::Source(std::int64_t page) {
   const document::DocumentBuffer& doc = workspace_.document;
-  return doc.Reading() ? doc.ReadTotal() : doc.DocLength;
-}
-
-bool BinaryScreen::PageIn(std::int64_t page) const {
-  const document::DocumentBuffer& doc = workspace_.document;
-  if (!doc.Reading()) return true;
-  const std::int64_t total = doc.ReadTotal();
-  const ByteRange bytes = PagesBytes(total, workspace_.live.binary, page, page);
-  return bytes.end < total && bytes.end <= doc.ReadDone();
-}
-
-DumpSource BinaryScreen::Source() {
-  document::DocumentBuffer& doc = workspace_.document;
   const document::StartupState& start = workspace_.startup;
-  DumpSource s;
-  if (doc.Reading()) {
-    // The whole block, so that addresses and the range line are those of the file; only
-    // pages that PageIn allows are walked.
-    const std::string path = doc.ReadPath();
-    const std::string name(document::FinalComponent(path));
-    docNameSjis_ = platform::codepage::FromUtf8(name);
-    footerNameSjis_ = platform::codepage::FromUtf8(document::PrintedName(start, path, name));
-    s.data = std::span<const std::uint8_t>(doc.DocData.data(), static_cast<std::size_t>(doc.ReadTotal()));
-    s.docName = docNameSjis_;
-    return s;
-  }
-  docNameSjis_ = platform::codepage::FromUtf8(doc.DocName);
+  docNameSjis_ = platform::codepage::FromUtf8(doc.Name());
   footerNameSjis_ = platform::codepage::FromUtf8(document::PrintedName(start, doc));
-  s.data = doc.Data();
-  const std::size_t marks = std::min(doc.HighlightMarks.size(), s.data.size());
-  s.marks = std::span<const std::uint8_t>(doc.HighlightMarks.data(), marks);
+  DumpSource s;
   s.docName = docNameSjis_;
+  s.length = doc.Length();
+  const ByteRange range = PagesBytes(s.length, workspace_.live.binary, page, page);
+  s.base = range.begin;
+  pageBytes_.resize(static_cast<std::size_t>(range.end - range.begin));
+  const std::int64_t got = doc.Read(range.begin, pageBytes_);
+  // A file cut short or gone since it was opened: the page says so instead of showing
+  // bytes it does not have.
+  s.unreadable = got < static_cast<std::int64_t>(pageBytes_.size());
+  pageMarks_.resize(pageBytes_.size());
+  search::MarkRange(workspace_.searches.marks, pageBytes_, s.base, pageMarks_);
+  s.data = pageBytes_;
+  s.marks = pageMarks_;
   return s;
 }
 
@@ -85,10 +71,10 @@ PagePaint BinaryScreen::BasePaint() const {
   return p;
 }
 
-DumpPaging BinaryScreen::Paging() const { return DumpPaging(ShownLength(), workspace_.live.binary); }
+DumpPaging BinaryScreen::Paging() const { return DumpPaging(workspace_.document.Length(), workspace_.live.binary); }
 
 void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) {
-  const DumpSource source = Source();
+  const DumpSource source = Source(draw.page);
   PagePaint paint = BasePaint();
   paint.target = draw.screen ? DrawTarget::Screen : DrawTarget::Printer;
   paint.colour = draw.colour;
@@ -101,12 +87,11 @@ void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& dra
   paint.screenLinePitch = draw.grid.linePitch;
   paint.hitFirst = hitFirst;
   paint.hitEnd = hitEnd;
-  paint.pending = !PageIn(draw.page);
   DrawBinaryPage(canvas, workspace_.live.binary, layout, source, paint);
 }
 
 std::string BinaryScreen::PageText(int page, int number) {
-  const DumpSource source = Source();
+  const DumpSource source = Source(page);
   const PagePaint paint = BasePaint();
   PageTextOptions options;
   options.footerName = paint.footerName;

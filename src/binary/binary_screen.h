@@ -3,6 +3,7 @@
 // printer, and what a page is drawn from. The view and tyld-render drive it through the
 // paged-screen interface.
 #include <string>
+#include <vector>
 
 #include "binary/binary_layout.h"
 #include "binary/page_painter.h"
@@ -20,19 +21,13 @@ class BinaryScreen final : public pages::PagedScreen {
 
   // Layout from the printer, then the page count of the document.
   void Build(QPrinter& printer);
-  // The document's bytes and marks, with the names in Shift-JIS.
-  [[nodiscard]] DumpSource Source();
+  // The bytes the walk of page `page` reads, read from the document, and their marks from
+  // the searches, with the names in Shift-JIS: a page of any file costs its own bytes.
+  [[nodiscard]] DumpSource Source(std::int64_t page);
   // The page settings of the live binary font. Its footer name refers to the names the
   // latest Source() took, so call Source() first.
   [[nodiscard]] PagePaint BasePaint() const;
   [[nodiscard]] DumpPaging Paging() const;
-  // The length the pages are laid out for: the file's size while it is being read (its
-  // pages are shown as their bytes come in), else the data's.
-  [[nodiscard]] std::int64_t ShownLength() const;
-  // The page's bytes can be drawn: always once the data is in; during a read, when every
-  // byte its walk reads is in and the page does not reach the file's end (the final byte
-  // is settled only when the read ends).
-  [[nodiscard]] bool PageIn(std::int64_t page) const;
 
   std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) override;
   [[nodiscard]] int PageCount() const override { return view.BinPageCount; }
@@ -61,6 +56,8 @@ class BinaryScreen final : public pages::PagedScreen {
   pages::Workspace workspace_;
   std::string docNameSjis_;
   std::string footerNameSjis_;
+  std::vector<std::uint8_t> pageBytes_;
+  std::vector<std::uint8_t> pageMarks_;
 };
 
 }  // namespace tyld::binary

@@ -21,10 +21,6 @@ namespace tyld::binary {
 namespace {
 using pages::ScreenAction;
 
-std::span<std::uint8_t> Marks(document::DocumentBuffer& doc) {
-  return {doc.HighlightMarks.data(), doc.HighlightMarks.size()};
-}
-
 // A tool window that is already open is only brought forward.
 bool Raise(QWidget* window) {
   if (window == nullptr) return false;
@@ -40,60 +36,42 @@ BinaryView::BinaryView(const pages::Workspace& workspace, QWidget* parent)
   setWindowTitle(QStringLiteral("バイナリ画面"));
   connect(&Shared().document, &document::DocumentBuffer::Loaded, this, &BinaryView::ShowNewDocument);
   connect(&Shared().document, &document::DocumentBuffer::Changed, this, &BinaryView::ShowChangedBytes);
-  connect(&Shared().document, &document::DocumentBuffer::ReadProgress, this, &BinaryView::ShowReadProgress);
   Start();
-}
-
-void BinaryView::ShowReadProgress() {
-  const document::DocumentBuffer& doc = Shared().document;
-  if (!doc.Reading()) return;
-  if (readPath_ != doc.ReadPath()) {
-    readPath_ = doc.ReadPath();
-    shownIn_ = 0;
-    FullRebuild();  // the pages of the whole file, none of them in yet
-    return;
-  }
-  int in = 0;
-  for (int k = 0; k < 3; ++k)
-    if (screen_.PageIn(CurrentPage() + k)) in |= 1 << k;
-  if (in == shownIn_) return;
-  shownIn_ = in;
-  viewport()->update();
 }
 
 void BinaryView::paintEvent(QPaintEvent* event) {
   PagedView::paintEvent(event);
-  if (pagePainted_ || PageCount() <= 0 || !screen_.PageIn(CurrentPage())) return;
+  if (pagePainted_ || PageCount() <= 0) return;
   pagePainted_ = true;
   emit FirstPagePainted();
 }
 
+search::ByteReader BinaryView::Reader() const {
+  const document::DocumentBuffer* doc = &Shared().document;
+  return [doc](std::int64_t offset, std::span<std::uint8_t> out) { return doc->Read(offset, out); };
+}
+
 void BinaryView::ShowNewDocument() {
-  // The end of a read whose pages were shown keeps the page the user turned to.
-  const document::DocumentBuffer& doc = Shared().document;
-  const bool endOfShownRead = !readPath_.empty() && !doc.Reading() && doc.DocFullPath == readPath_ && doc.DocLength > 0;
-  readPath_.clear();
   // New data comes without marks: nothing of an earlier search is left to name, frame or
   // mark again after an edit (the entries stay for the dialog).
   Shared().searches.bytes.ByteSearchActive = 0;
+  Shared().searches.marks.Clear();
   SetSearchTitle(QString());
   ClearHit();
   sequenceShown_ = false;
-  if (!endOfShownRead) {
-    SetCurrentPage(0);
-    pagePainted_ = false;
-  }
+  SetCurrentPage(0);
+  pagePainted_ = false;
   FullRebuild();  // a page past the data's end goes back to the first
 }
 
 void BinaryView::ShowChangedBytes() {
   // Both searches mark from the bytes alone, so running them again in the order they
   // were run gives the marks the new bytes call for.
-  const std::span<const std::uint8_t> data = std::as_const(Shared().document).Data();
-  if (Shared().searches.bytes.ByteSearchActive != 0) search::MatchBytes(data, Marks(Shared().document), Shared().searches.bytes);
+  search::SearchStates& searches = Shared().searches;
+  if (searches.bytes.ByteSearchActive != 0) search::MatchBytes(searches.marks, searches.bytes);
   if (sequenceShown_) {
     // The notices (none found, limit reached) answered the search itself, not an edit.
-    (void)search::RunSequenceSearch(data, Marks(Shared().document), Shared().searches.sequence);
+    (void)search::RunSequenceSearch(Reader(), Shared().document.Length(), searches.marks, searches.sequence);
     if (sequenceSearch_) sequenceSearch_->RefreshList();
   }
   viewport()->update();
@@ -121,7 +99,7 @@ void BinaryView::JumpToPosition(std::uint32_t u) {
   // Positions count from 1: the byte at u - 1 is framed, as F3 frames a hit (a position
   // past the data on its last page only turns the page).
   const std::int64_t offset = std::max<std::int64_t>(u, 1) - 1;
-  if (offset < static_cast<std::int64_t>(std::as_const(Shared().document).Data().size())) {
+  if (offset < Shared().document.Length()) {
     ShowHit(offset, offset + 1);
     return;
   }
@@ -131,7 +109,7 @@ void BinaryView::JumpToPosition(std::uint32_t u) {
 }
 
 bool BinaryView::RefuseWithoutData() {
-  if (!Shared().document.DocName.empty()) return false;
+  if (!Shared().document.Name().empty()) return false;
   tools::ShowNotice(this, search::kNoFileLoaded);
   return true;
 }
@@ -146,7 +124,7 @@ void BinaryView::ByteSearch() {
 
 void BinaryView::ApplyByteSearch() {
   search::ByteSearchState& state = Shared().searches.bytes;
-  search::MatchBytes(Shared().document.Data(), Marks(Shared().document), state);
+  search::MatchBytes(Shared().searches.marks, state);
   sequenceShown_ = false;  // matching bytes sets every mark afresh
   SetSearchTitle(tools::Q(search::ByteSearchTitle(state)));
   ClearHit();
@@ -154,7 +132,7 @@ void BinaryView::ApplyByteSearch() {
 }
 
 void BinaryView::CancelByteSearch() {
-  search::CancelByteSearch(Marks(Shared().document), Shared().searches.bytes);
+  search::CancelByteSearch(Shared().searches.marks, Shared().searches.bytes);
   sequenceShown_ = false;
   SetSearchTitle(QString());
   ClearHit();
@@ -174,25 +152,22 @@ void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
 }
 
 void BinaryView::ShowSequenceHit(qint64 offset, int length) {
-  const std::span<std::uint8_t> marks = Marks(Shared().document);
-  const auto size = static_cast<qint64>(std::min(marks.size(), Shared().document.Data().size()));
+  const qint64 size = Shared().document.Length();
   if (offset < 0 || length < 1 || offset >= size) {
     // The list outlives the data it was made from: new data may be shorter.
     tools::ShowNotice(this, search::kNoOccurrence);
     return;
   }
   const qint64 end = std::min(size, offset + length);
-  for (qint64 k = offset; k < end; ++k) marks[static_cast<std::size_t>(k)] |= search::kSequenceMarkBit;
+  Shared().searches.marks.AddRange(offset, end);
   ShowHit(offset, end);
 }
 
 void BinaryView::StepByteHit(bool forward) {
   if (RefuseWithoutData()) return;
-  const std::span<std::uint8_t> all = Marks(Shared().document);
-  const std::span<const std::uint8_t> marks = all.first(std::min(all.size(), Shared().document.Data().size()));
   const DumpPaging paging = screen_.Paging();
   const int page = CurrentPage();
-  std::size_t from = 0;
+  std::int64_t from = 0;
   const bool hitShown = screen_.hitEnd > screen_.hitFirst && paging.PageCount() > 0 &&
                         screen_.hitFirst >= paging.FirstOffset(page) && screen_.hitFirst <= paging.LastOffset(page);
   if (hitShown) {
@@ -200,14 +175,15 @@ void BinaryView::StepByteHit(bool forward) {
       tools::ShowNotice(this, search::kNoEarlierHit);
       return;
     }
-    from = static_cast<std::size_t>(forward ? screen_.hitFirst + 1 : screen_.hitFirst - 1);
+    from = forward ? screen_.hitFirst + 1 : screen_.hitFirst - 1;
   } else if (paging.PageCount() > 0) {
-    from = static_cast<std::size_t>(forward ? paging.FirstOffset(page) : paging.LastOffset(page));
+    from = forward ? paging.FirstOffset(page) : paging.LastOffset(page);
   }
-  const search::HitStep step = search::StepToMarkedByte(marks, from, forward);
+  const search::HitStep step =
+      search::StepToMarkedByte(Shared().searches.marks, Reader(), Shared().document.Length(), from, forward);
   switch (step.result) {
     case search::HitStep::Result::Found:
-      ShowHit(static_cast<std::int64_t>(step.position), static_cast<std::int64_t>(step.position) + 1);
+      ShowHit(step.position, step.position + 1);
       break;
     case search::HitStep::Result::NoneAtAll: tools::ShowNotice(this, search::kNoMarkedBytes); break;
     case search::HitStep::Result::NoneFurther:
@@ -254,7 +230,8 @@ void BinaryView::OpenSequenceSearch() {
 void BinaryView::RunSequenceSearch() {
   search::SequenceSearchState& state = Shared().searches.sequence;
   ClearHit();
-  if (const std::optional<search::Notice> notice = search::RunSequenceSearch(Shared().document.Data(), Marks(Shared().document), state))
+  if (const std::optional<search::Notice> notice =
+          search::RunSequenceSearch(Reader(), Shared().document.Length(), Shared().searches.marks, state))
     tools::ShowNotice(this, *notice);
   sequenceShown_ = true;
   if (sequenceSearch_) sequenceSearch_->RefreshList();
@@ -290,7 +267,7 @@ bool BinaryView::CanRun(ScreenAction action) const {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
     case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator: case ScreenAction::SaveAs:
       return true;
-    case ScreenAction::Save: return !Shared().document.DocPath.empty();  // nothing loaded: nowhere to write
+    case ScreenAction::Save: return !Shared().document.Path().empty();  // nothing loaded: nowhere to write
     default:
       return PagedView::CanRun(action);
   }

@@ -3,11 +3,11 @@
 // screen's own commands (byte search, the tool windows, saving, jumping to a position).
 #include <QPointer>
 #include <QString>
-#include <string>
 
 #include "binary/binary_screen.h"
 #include "tools/position_calculator_window.h"
 #include "pages/paged_view.h"
+#include "search/highlights.h"
 #include "tools/byte_editor_window.h"
 #include "tools/sequence_search_window.h"
 
@@ -23,9 +23,6 @@ class BinaryView : public pages::PagedView {
   [[nodiscard]] pages::ScreenKind Kind() const override { return pages::ScreenKind::Binary; }
   // New document content: back to the first page.
   void ShowNewDocument();
-  // A read under way: laid out for the file's size at its start, then each page shown is
-  // drawn as soon as its bytes are in.
-  void ShowReadProgress();
   // Bytes changed in place: the searches shown are marked again for the new bytes.
   void ShowChangedBytes();
   // Shows the page of a 1-based byte position, or says it is past the last page.
@@ -49,8 +46,7 @@ class BinaryView : public pages::PagedView {
   [[nodiscard]] tools::PositionCalculatorWindow* PositionCalculator() const { return positionCalculator_; }
 
  signals:
-  // A page of a new document was painted with its bytes (once per document, also when the
-  // document is still being read).
+  // A page of a new document was painted (once per document).
   void FirstPagePainted();
 
  protected:
@@ -64,6 +60,7 @@ class BinaryView : public pages::PagedView {
 
  private:
   [[nodiscard]] bool RefuseWithoutData();
+  [[nodiscard]] search::ByteReader Reader() const;
   void ByteSearch();
   void CancelByteSearch();
   void OpenByteEditor();
@@ -76,10 +73,6 @@ class BinaryView : public pages::PagedView {
   BinaryScreen screen_;
   QString searchTitle_;
   bool sequenceShown_ = false;  // the marks hold a byte-sequence search
-  // The file whose read is shown (empty: none); `shownIn_` has a bit for each of the three
-  // pages from the current one whose bytes were in when last drawn.
-  std::string readPath_;
-  int shownIn_ = 0;
   bool pagePainted_ = false;
   QPointer<tools::ByteEditorWindow> byteEditor_;
   QPointer<tools::SequenceSearchWindow> sequenceSearch_;

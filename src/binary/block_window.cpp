@@ -28,20 +28,22 @@ bool CopyWhole(std::span<const std::uint8_t> src, std::int64_t from, std::uint8_
 
 }  // namespace
 
-int LoadBlockWindow(std::span<const std::uint8_t> data, std::span<const std::uint8_t> marks,
-                    std::int64_t block, BlockWindow& window) {
-  const auto length = static_cast<std::int64_t>(data.size());
+int LoadBlockWindow(const DataWindow& data, std::int64_t block, BlockWindow& window) {
+  const std::int64_t length = data.length;
   if (block < 0 || block >= length / kBlockBytes + 1) {
     window.data.fill(0);
     window.marks.fill(0);
     return 0;
   }
   const std::int64_t start = block * kBlockBytes;
-  const std::int64_t from = start - BlockWindow::kBefore;
+  // The window's offsets into the part held; the data's end cuts the part.
+  const std::int64_t from = start - BlockWindow::kBefore - data.base;
+  const std::span<const std::uint8_t> bytes =
+      data.bytes.first(static_cast<std::size_t>(std::clamp<std::int64_t>(length - data.base, 0, static_cast<std::int64_t>(data.bytes.size()))));
   // Marks never reach past the data, even when the marks buffer is longer.
-  const std::span<const std::uint8_t> ownMarks = marks.first(std::min(marks.size(), data.size()));
+  const std::span<const std::uint8_t> ownMarks = data.marks.first(std::min(data.marks.size(), bytes.size()));
   // Inside the data (nearly every block) the window is one copy each, with no clearing.
-  if (CopyWhole(data, from, window.data.data())) {
+  if (CopyWhole(bytes, from, window.data.data())) {
     if (!CopyWhole(ownMarks, from, window.marks.data())) {
       window.marks.fill(0);
       CopyClipped(ownMarks, from, BlockWindow::kSize, window.marks.data());
@@ -51,7 +53,7 @@ int LoadBlockWindow(std::span<const std::uint8_t> data, std::span<const std::uin
   window.data.fill(0);
   window.marks.fill(0);
   if (start >= length) return 0;
-  CopyClipped(data, from, BlockWindow::kSize, window.data.data());
+  CopyClipped(bytes, from, BlockWindow::kSize, window.data.data());
   CopyClipped(ownMarks, from, BlockWindow::kSize, window.marks.data());
   return start + kBlockBytes < length ? 1 : 0;
 }

@@ -44,12 +44,11 @@ std::string_view CrLfMark(std::int32_t mode) {
   }
 }
 
-bool CarryAtPageStart(std::span<const std::uint8_t> data, std::int64_t firstOffset) {
-  const auto length = static_cast<std::int64_t>(data.size());
-  if (firstOffset < 1 || firstOffset >= length) return false;
-  const std::uint8_t before = data[static_cast<std::size_t>(firstOffset - 1)];
-  const std::uint8_t first = data[static_cast<std::size_t>(firstOffset)];
-  const bool pairBefore = firstOffset >= 2 && IsLeadByte(data[static_cast<std::size_t>(firstOffset - 2)]);
+bool CarryAtPageStart(const DataWindow& data, std::int64_t firstOffset) {
+  if (firstOffset < 1 || firstOffset >= data.length) return false;
+  const std::uint8_t before = data.At(firstOffset - 1);
+  const std::uint8_t first = data.At(firstOffset);
+  const bool pairBefore = firstOffset >= 2 && IsLeadByte(data.At(firstOffset - 2));
   // Only a byte the previous page drew as the first half of a pair hides this page's first
   // byte; anything else would make a byte vanish from the dump.
   return IsLeadByte(before) && IsTrailByte(first) && !pairBefore;
@@ -116,10 +115,9 @@ ByteRange PagesBytes(std::int64_t length, const settings::BinaryPageFormat& fmt,
   return r;
 }
 
-PageOffsets WalkPage(std::span<const std::uint8_t> data, std::span<const std::uint8_t> marks,
-                     const settings::BinaryPageFormat& fmt, std::int64_t page,
+PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& fmt, std::int64_t page,
                      PageVisitor& visitor) {
-  const auto length = static_cast<std::int64_t>(data.size());
+  const std::int64_t length = data.length;
   const DumpPaging paging(length, fmt);
   const std::int64_t firstBlock = paging.FirstBlock(page);
   PageOffsets result;
@@ -135,7 +133,7 @@ PageOffsets WalkPage(std::span<const std::uint8_t> data, std::span<const std::ui
     visitor.Column(c);
     for (std::int32_t k = 0; k < paging.BlocksPerColumn(); ++k) {
       const std::int64_t index = firstBlock + std::int64_t{c} * paging.BlocksPerColumn() + k;
-      more = LoadBlockWindow(data, marks, index, window) == 1;
+      more = LoadBlockWindow(data, index, window) == 1;
       block.column = c;
       block.slot = k;
       block.block = index;

@@ -46,7 +46,10 @@ std::string_view CrLfMark(std::int32_t mode);
 
 // Carry at a page start: the byte before the page begins a pair with the page's first
 // byte, and the byte before that does not begin one itself.
-bool CarryAtPageStart(std::span<const std::uint8_t> data, std::int64_t firstOffset);
+bool CarryAtPageStart(const DataWindow& data, std::int64_t firstOffset);
+inline bool CarryAtPageStart(std::span<const std::uint8_t> data, std::int64_t firstOffset) {
+  return CarryAtPageStart(DataWindow(data, {}), firstOffset);
+}
 
 // Builds the character cells of line `row` of the window's block (count bytes) by the
 // character column rule; carry comes in from the previous line and goes out to the next.
@@ -79,8 +82,11 @@ ByteRange PagesBytes(std::int64_t length, const settings::BinaryPageFormat& fmt,
 
 // Walks page `page` (0-based) of the data: columns left to right, blocks top to bottom,
 // until the data ends. Only that page's bytes (and the two before it) are read.
-PageOffsets WalkPage(std::span<const std::uint8_t> data, std::span<const std::uint8_t> marks,
-                     const settings::BinaryPageFormat& fmt, std::int64_t page,
+PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& fmt, std::int64_t page,
                      PageVisitor& visitor);
+inline PageOffsets WalkPage(std::span<const std::uint8_t> data, std::span<const std::uint8_t> marks,
+                            const settings::BinaryPageFormat& fmt, std::int64_t page, PageVisitor& visitor) {
+  return WalkPage(DataWindow(data, marks), fmt, page, visitor);
+}
 
 }  // namespace tyld::binary

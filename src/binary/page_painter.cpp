@@ -10,6 +10,11 @@
 #include "platform/page_units.h"
 
 namespace tyld::binary {
+
+const std::string_view kUnreadableText =
+    "\x93\xc7\x82\xdd\x8d\x9e\x82\xdf\x82\xdc\x82\xb9\x82\xf1\x81\x69\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xaa"
+    "\x95\xcf\x8d\x58\x82\xb3\x82\xea\x82\xbd\x82\xa9\x8d\xed\x8f\x9c\x82\xb3\x82\xea\x82\xdc\x82\xb5\x82\xbd\x81\x6a";
+
 namespace {
 
 using platform::Brush;
@@ -19,8 +24,6 @@ using platform::Colour;
 using platform::Pen;
 using platform::PenStyle;
 
-// "読込中…" in Shift-JIS, drawn where the dump of a page still being read will be.
-constexpr std::string_view kPendingText = "\x93\xC7\x8D\x9E\x92\x86\x81\x63";
 
 // Draws the walked page on the canvas: headings per column, then per block the addresses
 // and bytes of its lines, then its character column.
@@ -193,7 +196,7 @@ PageOffsets DrawBinaryPage(Canvas& canvas, const settings::BinaryPageFormat& fmt
   highlightFont.italic = screen ? 0 : 1;
   const platform::FontDescription footerFont = pages::FooterFont(paint.binFont, paint.scale, screen, dpiY);
 
-  const int addressDigits = AddressDigits(static_cast<std::int64_t>(source.data.size()));
+  const int addressDigits = AddressDigits(source.Length());
   const PageGeometry geo(fmt, layout, target.charWidth, target.linePitch, target.x0, target.y0, screen,
                          AddressExtra(addressDigits));
   const std::int32_t columns = EffectiveColumns(fmt);
@@ -208,22 +211,22 @@ PageOffsets DrawBinaryPage(Canvas& canvas, const settings::BinaryPageFormat& fmt
   canvas.SelectFont(mainFont);
   const bool plain = !screen && !paint.colour;
   PageOffsets offsets;
-  if (paint.pending) {
-    const DumpPaging paging(static_cast<std::int64_t>(source.data.size()), fmt);
+  if (source.unreadable) {
+    const DumpPaging paging(source.Length(), fmt);
     offsets = {paging.FirstOffset(paint.page), paging.LastOffset(paint.page)};
     canvas.SetTextColor(kPlainColour);
-    canvas.PutText(ToDevice(geo.AddressX(0)), ToDevice(geo.HeaderY()), kPendingText);
+    canvas.PutText(ToDevice(geo.AddressX(0)), ToDevice(geo.HeaderY()), kUnreadableText);
   } else {
     PaintVisitor visitor(canvas, geo, fmt, plain, !plain, mainFont, highlightFont, addressDigits,
                          screen ? paint.hitFirst : 0, screen ? paint.hitEnd : 0);
-    offsets = WalkPage(source.data, source.marks, fmt, paint.page, visitor);
+    offsets = WalkPage(source.Window(), fmt, paint.page, visitor);
   }
 
   // 6. The range line.
   canvas.SetTextColor(kPlainColour);
   canvas.PutText(ToDevice(geo.RangeX()), ToDevice(geo.RangeY()),
                  RangeLineText(offsets.first, offsets.last,
-                               static_cast<std::int64_t>(source.data.size()), source.docName));
+                               source.Length(), source.docName));
   return offsets;
 }
 

@@ -21,11 +21,22 @@ inline constexpr platform::Colour kEvenLineColour = 0x00000000;
 inline constexpr platform::Colour kOddLineColour = 0x00285A00;
 inline constexpr platform::Colour kPlainColour = 0x00000000;  // range line, footer
 
-// The data of the document as the painter reads it.
+// The data of the document as the painter reads it: all of it, or the part a page reads
+// (data holds bytes [base, base + data.size()) of `length`).
+// "読み込めません（ファイルが変更されたか削除されました）" in Shift-JIS.
+extern const std::string_view kUnreadableText;
+
 struct DumpSource {
   std::span<const std::uint8_t> data;
   std::span<const std::uint8_t> marks;  // highlight marks parallel to data (may be shorter)
   std::string_view docName;             // Shift-JIS name for the range line
+  std::int64_t base = 0;
+  std::int64_t length = -1;  // -1: data is all of it
+  // The page's bytes could not be read (the file changed or went since it was opened): the
+  // sheet, its footer and range line, and kUnreadableText in place of the dump.
+  bool unreadable = false;
+  [[nodiscard]] std::int64_t Length() const { return length < 0 ? static_cast<std::int64_t>(data.size()) : length; }
+  [[nodiscard]] DataWindow Window() const { return DataWindow(data, marks, base, Length()); }
 };
 
 struct PagePaint {
@@ -48,9 +59,6 @@ struct PagePaint {
   // Screen only: the bytes [hitFirst, hitEnd) of the search hit the user went to, framed.
   std::int64_t hitFirst = 0;
   std::int64_t hitEnd = 0;
-  // The page's bytes are still being read: the sheet, its footer and range line, and
-  // "読込中…" in place of the dump; no byte of the data is read.
-  bool pending = false;
 };
 
 // Draws the page and returns the first and last data offset it drew.

@@ -163,7 +163,7 @@ class TextVisitor final : public PageVisitor {
 // Appends the text of one page to out.
 void AppendPageText(std::string& out, const settings::BinaryPageFormat& fmt, const DumpSource& source,
                     std::int64_t page, const PageTextOptions& options) {
-  const auto length = static_cast<std::int64_t>(source.data.size());
+  const auto length = source.Length();
   // The range line comes first, so it is worked out from the paging (as the walk gives it)
   // and the walk writes straight after it.
   const DumpPaging paging(length, fmt);
@@ -174,8 +174,13 @@ void AppendPageText(std::string& out, const settings::BinaryPageFormat& fmt, con
   out += " ===\n";
   AppendUtf8(out, RangeLineText(first, last, length, source.docName));
   out += "\n";
-  TextVisitor visitor(out, fmt.BinHexCase == 1, AddressDigits(length));
-  WalkPage(source.data, source.marks, fmt, page, visitor);
+  if (source.unreadable) {
+    AppendUtf8(out, kUnreadableText);
+    out += "\n";
+  } else {
+    TextVisitor visitor(out, fmt.BinHexCase == 1, AddressDigits(length));
+    WalkPage(source.Window(), fmt, page, visitor);
+  }
   out += "--- footer ---\n";
   if (fmt.BinPageNoMode != 0 && options.pageNumbers)
     out += PageNumberText(options.pageNumber != 0 ? options.pageNumber : static_cast<int>(page + 1)) + "\n";
@@ -195,7 +200,7 @@ std::string BinaryPageText(const settings::BinaryPageFormat& fmt, const DumpSour
 std::string BinaryDocumentText(const settings::BinaryPageFormat& fmt, const DumpSource& source,
                                const PageTextOptions& options) {
   std::string out;
-  const std::int32_t pages = DumpPaging(static_cast<std::int64_t>(source.data.size()), fmt).PageCount();
+  const std::int32_t pages = DumpPaging(source.Length(), fmt).PageCount();
   for (std::int32_t p = 0; p < pages; ++p) AppendPageText(out, fmt, source, p, options);
   return out;
 }

@@ -31,11 +31,11 @@ QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast
 // The document's name as a PDF beside it: "data.txt" in /home/u gives /home/u/data.pdf.
 // Nothing without a document.
 QString ProposedPdfPath(const document::DocumentBuffer& doc) {
-  if (doc.DocPath.empty() || doc.DocDisplayName.empty()) return {};
-  const QString name = Q(doc.DocDisplayName);
+  if (doc.Path().empty() || doc.DisplayName().empty()) return {};
+  const QString name = Q(doc.DisplayName());
   QString base = QFileInfo(name).completeBaseName();
   if (base.isEmpty()) base = name;  // ".profile": the dot starts the name
-  return QFileInfo(Q(doc.DocPath)).dir().filePath(base + QStringLiteral(".pdf"));
+  return QFileInfo(Q(doc.Path())).dir().filePath(base + QStringLiteral(".pdf"));
 }
 }  // namespace
 
@@ -192,8 +192,7 @@ void PagedView::PageJump() {
 }
 
 void PagedView::FontDialog() {
-  RunFontDialog(this, screen_.Font());
-  RebuildWithFonts();
+  if (RunFontDialog(this, screen_.Font())) RebuildWithFonts();
 }
 
 void PagedView::AskPageFormat() {

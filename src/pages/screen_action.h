@@ -31,6 +31,9 @@ class ScreenCommands {
   // Fonts, layout and pages again from the current settings.
   virtual void Rebuild() = 0;
   [[nodiscard]] virtual QWidget& Widget() = 0;
+  // The screen took the document's bytes as text when it last built from them (the ASCII
+  // screen; a paste then asks whether to append).
+  [[nodiscard]] virtual bool ShowsDataAsText() const { return false; }
 };
 
 }  // namespace tyld::pages

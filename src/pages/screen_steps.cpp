@@ -32,13 +32,18 @@ std::optional<PrintRange> AskPrintRange(QWidget* view, int currentPage, int page
   return r;
 }
 
-void RunFontDialog(QWidget* view, settings::FontState& font) {
+bool RunFontDialog(QWidget* view, settings::FontState& font) {
   bool ok = false;
   const int dpi = view->logicalDpiY() > 0 ? view->logicalDpiY() : 96;
   QFont initial = platform::ToQFont(font.logFont);
   initial.setPointSizeF(font.PointTenths() / 10.0);
+  // The dialog lists installed families only: a stored face the system substitutes
+  // ("ＭＳ ゴシック") starts it on the family really drawn.
+  initial.setFamily(QFontInfo(initial).family());
   const QFont chosen = QFontDialog::getFont(&ok, initial, view, QStringLiteral("フォント指定"));
-  if (ok) {
+  const bool changed = ok && !(chosen.family() == initial.family() && chosen.pointSizeF() == initial.pointSizeF() &&
+                               chosen.bold() == initial.bold() && chosen.italic() == initial.italic());
+  if (changed) {
     int tenths = 80;
     font.logFont = platform::FromQFont(chosen, dpi, &tenths);
     font.choice.pointSize = tenths;
@@ -46,6 +51,7 @@ void RunFontDialog(QWidget* view, settings::FontState& font) {
   if (platform::MultiplyDivide(font.PointTenths() / 10, dpi, 72) == 0)
     platform::MessageBox(view, QStringLiteral("文字高さの計算に失敗しました。"),
                          QStringLiteral("フォント指定に無理があるようです。"));
+  return changed;
 }
 
 QString FontStatusText(const settings::FontState& font, bool fixedPitch, settings::ZoomFit fit) {

@@ -18,9 +18,10 @@ std::optional<int> AskPageToShow(QWidget* view, int currentPage, int pageCount);
 // no page outside the document is ever drawn.
 std::optional<PrintRange> AskPrintRange(QWidget* view, int currentPage, int pageCount, bool colour);
 
-// The font dialog on a screen's font: OK replaces the description and point size; a size
-// that gives no character height is reported.
-void RunFontDialog(QWidget* view, settings::FontState& font);
+// The font dialog on a screen's font, starting on the font in use: OK with another font
+// replaces the description and point size (true); Cancel or OK on the same font changes
+// nothing (false). A size that gives no character height is reported.
+bool RunFontDialog(QWidget* view, settings::FontState& font);
 
 // The font part of both screens' titles: "ｽｹｰﾙ=%s◆%sﾋﾟ%gﾎﾟ %s◆" with the scale ("2/1",
 // "1/2"), 固 or 変 for a fixed or variable pitch, the point size and the face name.

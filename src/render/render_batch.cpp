@@ -117,8 +117,7 @@ int RunRenderBatch(const RenderOptions& options, const pages::Workspace& workspa
     workspace.live = live;
     workspace.record = record;
     if (input == "-" && stdinTooLarge) {
-      err << "tyld-render: " << document::MessageFor(document::BufferError::FileTooLarge).text << " (" << kStdinName
-          << ")\n";
+      err << "tyld-render: 標準入力が大きすぎます。読み込めません。 (" << kStdinName << ")\n";
       worst = std::max(worst, static_cast<int>(kNothingToPrint));
       continue;
     }

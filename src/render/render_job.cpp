@@ -61,14 +61,14 @@ int NumberOf(const RenderOptions& o, int first, int page) {
 // The bytes the ASCII screen shows, as UTF-8.
 std::string DecodedText(const ascii::AsciiScreen& screen, const document::DocumentBuffer& doc) {
   ascii::TextModelOptions options;
-  options.DocExt = doc.DocExt;
+  options.DocExt = doc.Ext();
   options.EmlMode = screen.EmlMode;
   options.ForceUtf8 = screen.ForceUtf8;
   options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   std::string converted;
   std::int32_t utf8 = 0;
-  if (ascii::ConvertForDisplay(doc.Data(), options, converted, utf8)) return platform::codepage::ToUtf8(converted);
-  const std::span<const std::uint8_t> raw = doc.Data();
+  const std::span<const std::uint8_t> raw = doc.Contiguous(doc.Length());
+  if (ascii::ConvertForDisplay(raw, options, converted, utf8)) return platform::codepage::ToUtf8(converted);
   return platform::codepage::ToUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
@@ -276,15 +276,9 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
   selection.SetOrientation(static_cast<int>(screen.PageOrientation()));
 
   document::DocumentBuffer& doc = workspace.document;
-  // The binary screen reads only the bytes of the pages asked for, once they are known.
-  const bool byParts = o.screen == Screen::Binary;
-  const document::LoadResult loaded =
-      doc.LoadDataFile(o.file, byParts ? document::DocumentBuffer::Read::FinalByte : document::DocumentBuffer::Read::Whole);
-  if (loaded.error != document::BufferError::None) {
-    const document::BufferMessage m = document::MessageFor(loaded.error);
-    err << "tyld-render: " << m.text << "\n";
-  }
-  if (doc.DocLength == 0) {
+  // The bytes are read as the pages drawn ask for them: a page of any file costs its own.
+  doc.LoadDataFile(o.file);
+  if (doc.Length() == 0) {
     err << "tyld-render: " << ascii::kMissingOrEmptyFileMessage << " (" << o.file << ")\n";
     return kNothingToPrint;
   }
@@ -321,13 +315,6 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
   }
   const int first = o.firstPage;
   const int last = o.lastPage == 0 ? pageCount : std::min(o.lastPage, pageCount);
-  if (byParts) {
-    const binary::ByteRange bytes = binary::PagesBytes(doc.DocLength, live.binary, first - 1, last - 1);
-    if (!doc.ReadPart(bytes.begin, bytes.end - bytes.begin)) {
-      err << "tyld-render: " << ascii::kMissingOrEmptyFileMessage << " (" << o.file << ")\n";
-      return kNothingToPrint;
-    }
-  }
   switch (o.format) {
     case Format::Pdf: return WritePdf(printer, realPrinter, o, first, last, docName, draw, out, err);
     case Format::Png: return WritePngs(printer, o, first, last, draw, err);

@@ -1,6 +1,7 @@
 #include "search/byte_search.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "search/colour_index.h"
 #include "search/hex_text.h"
@@ -22,17 +23,17 @@ std::optional<Notice> ConfirmByteSearch(const ByteSearchRequest& request, ByteSe
   return std::nullopt;
 }
 
-void MatchBytes(std::span<const std::uint8_t> data, std::span<std::uint8_t> marks,
-                const ByteSearchState& state) {
-  std::array<std::uint8_t, kByteSearchEntries> bits{};
-  for (int i = 0; i < kByteSearchEntries; ++i) bits[i] = HighlightBit(state.ByteColour[i]);
-  SetValueMarks(data, marks, state.SearchByte, bits);
+void MatchBytes(Highlights& marks, const ByteSearchState& state) {
+  marks.Clear();
+  marks.bytes = true;
+  marks.values = state.SearchByte;
+  for (int i = 0; i < kByteSearchEntries; ++i) marks.bits[i] = HighlightBit(state.ByteColour[i]);
 }
 
-void CancelByteSearch(std::span<std::uint8_t> marks, ByteSearchState& state) {
+void CancelByteSearch(Highlights& marks, ByteSearchState& state) {
   state.ByteSearchActive = 0;
   state.ByteColour.fill(0);
-  std::fill(marks.begin(), marks.end(), std::uint8_t{0});
+  marks.Clear();
 }
 
 std::string ByteSearchTitle(const ByteSearchState& state) {
@@ -44,21 +45,47 @@ std::string ByteSearchTitle(const ByteSearchState& state) {
   return title + "]";
 }
 
-HitStep StepToMarkedByte(std::span<const std::uint8_t> marks, std::size_t from, bool forward) {
+HitStep StepToMarkedByte(const Highlights& marks, const ByteReader& read, std::int64_t length,
+                         std::int64_t from, bool forward) {
+  if (!marks.Any() || length <= 0) return {};
+  // The marks of a piece at a time, computed from its bytes.
+  constexpr std::int64_t kPiece = std::int64_t{1} << 20;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kPiece));
+  std::vector<std::uint8_t> mk(static_cast<std::size_t>(kPiece));
   const auto marked = [](std::uint8_t m) { return (m & 0x0F) != 0; };
-  HitStep step;
-  if (forward && from < marks.size()) {
-    const auto it = std::find_if(marks.begin() + static_cast<std::ptrdiff_t>(from), marks.end(), marked);
-    if (it != marks.end()) return {HitStep::Result::Found, static_cast<std::size_t>(it - marks.begin())};
-  } else if (!forward && !marks.empty()) {
-    const std::size_t end = std::min(from + 1, marks.size());
-    const auto rit = std::find_if(std::make_reverse_iterator(marks.begin() + static_cast<std::ptrdiff_t>(end)),
-                                  marks.rend(), marked);
-    if (rit != marks.rend()) return {HitStep::Result::Found, static_cast<std::size_t>(marks.rend() - rit) - 1};
+  // Marks of [at, at + n): false when nothing could be read there.
+  auto piece = [&](std::int64_t at, std::int64_t n) {
+    const std::int64_t got = read(at, std::span(bytes.data(), static_cast<std::size_t>(n)));
+    if (got <= 0) return std::int64_t{0};
+    MarkRange(marks, std::span(bytes.data(), static_cast<std::size_t>(got)), at, std::span(mk.data(), static_cast<std::size_t>(got)));
+    return got;
+  };
+  if (forward) {
+    for (std::int64_t at = std::max<std::int64_t>(from, 0); at < length;) {
+      const std::int64_t got = piece(at, std::min(kPiece, length - at));
+      if (got <= 0) break;
+      const auto it = std::find_if(mk.begin(), mk.begin() + got, marked);
+      if (it != mk.begin() + got) return {HitStep::Result::Found, at + (it - mk.begin())};
+      at += got;
+    }
+  } else {
+    for (std::int64_t end = std::min(from + 1, length); end > 0;) {
+      const std::int64_t at = std::max<std::int64_t>(0, end - kPiece);
+      const std::int64_t got = piece(at, end - at);
+      if (got <= 0) break;
+      for (std::int64_t k = got - 1; k >= 0; --k)
+        if (marked(mk[static_cast<std::size_t>(k)])) return {HitStep::Result::Found, at + k};
+      end = at;
+    }
   }
-  // Only a miss pays for looking at the whole buffer.
-  step.result = std::any_of(marks.begin(), marks.end(), marked) ? HitStep::Result::NoneFurther
-                                                                : HitStep::Result::NoneAtAll;
+  // Only a miss pays for looking at the whole data.
+  HitStep step;
+  for (std::int64_t at = 0; at < length;) {
+    const std::int64_t got = piece(at, std::min(kPiece, length - at));
+    if (got <= 0) break;
+    if (std::any_of(mk.begin(), mk.begin() + got, marked)) return {HitStep::Result::NoneFurther, 0};
+    at += got;
+  }
   return step;
 }
 

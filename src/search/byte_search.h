@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "search/highlights.h"
 #include "search/notice.h"
 
 namespace tyld::search {
@@ -32,20 +33,21 @@ struct ByteSearchRequest {
 std::optional<Notice> ConfirmByteSearch(const ByteSearchRequest& request, ByteSearchState& state);
 
 // Sets every mark from scratch (removing byte-sequence marks too): the bits of the
-// entries whose value equals the data byte. Marks past the data are cleared.
-void MatchBytes(std::span<const std::uint8_t> data, std::span<std::uint8_t> marks,
-                const ByteSearchState& state);
+// entries whose value equals the data byte.
+void MatchBytes(Highlights& marks, const ByteSearchState& state);
 
 // Cancels: flag and colours back to 0 (the values stay), every mark cleared.
-void CancelByteSearch(std::span<std::uint8_t> marks, ByteSearchState& state);
+void CancelByteSearch(Highlights& marks, ByteSearchState& state);
 
 // F3 / Shift+F3 after a search: the next marked byte at or after `from`, or the previous
 // one at or before it (any of the four highlight bits, whichever search set it).
 struct HitStep {
   enum class Result { Found, NoneAtAll, NoneFurther } result = Result::NoneAtAll;
-  std::size_t position = 0;
+  std::int64_t position = 0;
 };
-HitStep StepToMarkedByte(std::span<const std::uint8_t> marks, std::size_t from, bool forward);
+// The data is read a piece at a time through `read` (`length` bytes).
+HitStep StepToMarkedByte(const Highlights& marks, const ByteReader& read, std::int64_t length,
+                         std::int64_t from, bool forward);
 
 inline const Notice kNoMarkedBytes{"サーチされたバイトがありません。", kCaptionConfirm};
 inline const Notice kNoLaterHit{"これより後に該当バイトはありません。", kCaptionConfirm};

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "search/byte_search.h"
+#include "search/highlights.h"
 #include "search/sequence_search.h"
 #include "search/string_search.h"
 
@@ -12,6 +13,7 @@ struct SearchStates {
   StringSearchState strings;
   ByteSearchState bytes;
   SequenceSearchState sequence;
+  Highlights marks;  // what the byte and sequence searches marked on the binary screen
   std::uint32_t ByteMaintenanceStart = 0;  // set to 0 whenever a maintenance window opens
 };
 

@@ -1,6 +1,9 @@
 #include "search/sequence_search.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "search/byte_finder.h"
 #include "search/hex_text.h"
@@ -23,23 +26,39 @@ std::optional<Notice> ConfirmSequenceSearch(const SequenceSearchRequest& request
   return std::nullopt;
 }
 
-std::optional<Notice> RunSequenceSearch(std::span<const std::uint8_t> data,
-                                        std::span<std::uint8_t> marks,
+std::optional<Notice> RunSequenceSearch(const ByteReader& read, std::int64_t length, Highlights& marks,
                                         SequenceSearchState& state) {
   state.ResultAddress.clear();
-  ClearMarkBits(marks, kSequenceMarkBit);
-  const std::int32_t length = state.PatternLength;
-  if (length < 1 || length > kPatternBytes) return kNoOccurrence;
-  const auto n = static_cast<std::size_t>(length);
-  // Marks shorter than the data limit the search: never write past them.
-  if (marks.size() < data.size()) data = data.first(marks.size());
+  marks.ranges.clear();
+  marks.sequenceCleared = true;
+  const std::int32_t count = state.PatternLength;
+  if (count < 1 || count > kPatternBytes) return kNoOccurrence;
+  const auto n = static_cast<std::size_t>(count);
   const ByteFinder finder(std::span(state.PatternByte).first(n));
-  for (std::size_t p = finder.Find(data, 0); p != ByteFinder::npos; p = finder.Find(data, p + 1)) {
-    for (std::size_t k = p; k < p + n; ++k) marks[k] |= kSequenceMarkBit;
-    state.ResultAddress.push_back(p);
-    if (state.ResultCount() >= SequenceSearchState::ResultLimit) {
-      return ResultLimitNotice(SequenceSearchState::ResultLimit);
+  // A piece at a time; each piece starts with the last n - 1 bytes of the one before, so an
+  // occurrence across the seam is found once, in the later piece.
+  constexpr std::size_t kPiece = std::size_t{4} << 20;
+  std::vector<std::uint8_t> buffer(kPiece + n);
+  std::size_t kept = 0;
+  std::int64_t base = 0;  // data offset of buffer[0]
+  for (std::int64_t at = 0; at < length;) {
+    const std::int64_t want = std::min<std::int64_t>(static_cast<std::int64_t>(kPiece), length - at);
+    const std::int64_t got = read(at, std::span(buffer.data() + kept, static_cast<std::size_t>(want)));
+    if (got <= 0) break;
+    const std::span<const std::uint8_t> data(buffer.data(), kept + static_cast<std::size_t>(got));
+    for (std::size_t p = finder.Find(data, 0); p != ByteFinder::npos; p = finder.Find(data, p + 1)) {
+      const std::int64_t found = base + static_cast<std::int64_t>(p);
+      marks.AddRange(found, found + count);
+      state.ResultAddress.push_back(found);
+      if (state.ResultCount() >= SequenceSearchState::ResultLimit) {
+        return ResultLimitNotice(SequenceSearchState::ResultLimit);
+      }
     }
+    at += got;
+    kept = std::min(n - 1, data.size());
+    std::memmove(buffer.data(), data.data() + data.size() - kept, kept);
+    base = at - static_cast<std::int64_t>(kept);
+    if (got < want) break;
   }
   if (state.ResultAddress.empty()) return kNoOccurrence;
   return std::nullopt;
@@ -52,14 +71,14 @@ Notice ResultLimitNotice(int limit) {
 }
 
 namespace {
-std::string ResultLine(const char* format, int index, std::size_t address) {
+std::string ResultLine(const char* format, int index, std::int64_t address) {
   char buf[64];
   std::snprintf(buf, sizeof buf, format, index, static_cast<unsigned long long>(address));
   return buf;
 }
 }  // namespace
 
-std::string ResultListLine(int index, std::size_t address) {
+std::string ResultListLine(int index, std::int64_t address) {
   return ResultLine("Sr=%3d  Adr= 0x%06llX", index, address);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/atomic_file.h"
+#include "search/highlights.h"
 #include "search/notice.h"
 
 namespace tyld::search {
@@ -21,7 +22,7 @@ struct SequenceSearchState {
   static constexpr int ResultLimit = 200;
   std::array<std::uint8_t, kPatternBytes> PatternByte{};
   std::int32_t PatternLength = 1;           // always 1..8
-  std::vector<std::size_t> ResultAddress;   // ascending; its size is the result count
+  std::vector<std::int64_t> ResultAddress;  // ascending; its size is the result count
 
   [[nodiscard]] int ResultCount() const { return static_cast<int>(ResultAddress.size()); }
 };
@@ -50,15 +51,15 @@ std::optional<Notice> ConfirmSequenceSearch(const SequenceSearchRequest& request
 // Clears bit 1 of every mark (other bits stay), then records and marks occurrences from
 // the start until the data ends or ResultLimit is reached. Returns the message to show:
 // the limit message when the limit was reached, kNoOccurrence when nothing was found.
-std::optional<Notice> RunSequenceSearch(std::span<const std::uint8_t> data,
-                                        std::span<std::uint8_t> marks,
+// The data is read a piece at a time through `read` (`length` bytes).
+std::optional<Notice> RunSequenceSearch(const ByteReader& read, std::int64_t length, Highlights& marks,
                                         SequenceSearchState& state);
 
 // "該当数が想定数(200) に達しましたので途中で打ち切りました".
 Notice ResultLimitNotice(int limit);
 
 // One line of the window's list, "Sr=%3d  Adr= 0x%06X".
-std::string ResultListLine(int index, std::size_t address);
+std::string ResultListLine(int index, std::int64_t address);
 
 // The whole result file: "Sr=%3d Adr= 0x%06X\r\n" per result, nothing else.
 std::string ResultFileText(const SequenceSearchState& state);

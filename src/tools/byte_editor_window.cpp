@@ -156,9 +156,10 @@ void ByteEditorWindow::ShowAddress() {
 }
 
 void ByteEditorWindow::ShowCurrentBytes() {
-  const std::span<const std::uint8_t> data = std::as_const(doc_).Data();
-  range_->setText(Q(search::MaintenanceRangeText(data.size())));
-  const auto texts = search::CurrentByteTexts(data, start_);
+  range_->setText(Q(search::MaintenanceRangeText(static_cast<std::size_t>(doc_.Length()))));
+  // The ten bytes from the start, as many as the data has there: the rest read 外.
+  const std::vector<std::uint8_t> shown = doc_.ReadRange(start_, search::kMaintenanceBytes);
+  const auto texts = search::CurrentByteTexts(shown, 0);
   for (int i = 0; i < search::kMaintenanceBytes; ++i)
     current_[static_cast<std::size_t>(i)]->setText(Q(texts[static_cast<std::size_t>(i)]));
 }
@@ -176,7 +177,7 @@ void ByteEditorWindow::EnterAddress() {
 
 void ByteEditorWindow::Scroll(search::AddressBar bar, search::ScrollStep step) {
   ReadAddress();
-  start_ = search::ScrollMaintenanceAddress(start_, doc_.Data().size(), bar, step);
+  start_ = search::ScrollMaintenanceAddress(start_, static_cast<std::size_t>(doc_.Length()), bar, step);
   if (step == search::ScrollStep::Other) return;
   ShowCurrentBytes();
   ShowAddress();
@@ -185,13 +186,13 @@ void ByteEditorWindow::Scroll(search::AddressBar bar, search::ScrollStep step) {
 
 void ByteEditorWindow::WriteValues() {
   // The document records each byte's old value, so the write is undone as one step.
-  const std::size_t length = doc_.Data().size();
+  const document::Offset length = doc_.Length();
   std::vector<document::ByteWrite> writes;
   for (int i = 0; i < search::kMaintenanceBytes; ++i) {
-    const std::uint64_t pos = std::uint64_t{start_} + static_cast<std::uint64_t>(i);
+    const document::Offset pos = document::Offset{start_} + i;
     if (pos >= length) continue;  // 外: never written
     if (const auto v = search::ReadMaintenanceValue(Sjis(newValues_[static_cast<std::size_t>(i)]->text())))
-      writes.push_back({static_cast<std::int64_t>(pos), *v});
+      writes.push_back({pos, *v});
   }
   if (writes.empty()) return;
   // Offsets rise with i: the first and the last write bound what was asked for.

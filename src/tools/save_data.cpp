@@ -7,6 +7,7 @@
 #endif
 
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/atomic_file.h"
 #include "platform/message_box.h"
@@ -31,12 +32,20 @@ long WriteSome(int fd, const std::uint8_t* data, std::size_t size) {
 // user wrote that byte: saving without an edit leaves the file as it was.
 platform::FileWriteResult WriteDocument(const std::string& path, const document::DocumentBuffer& doc, bool inPlace,
                                         const platform::ChunkWriter& writeSome) {
-  const std::span<const std::uint8_t> data = doc.Data();
-  const std::int64_t nul = doc.ShownNulAt;
+  const std::span<const std::uint8_t> data = doc.Contiguous(doc.Length());
+  // Bytes that cannot be read (a file cut short or gone since it was opened) are never
+  // written as anything else.
+  if (static_cast<std::int64_t>(data.size()) != doc.Length()) {
+    platform::FileWriteResult unread;
+    unread.errorNumber = EIO;
+    unread.error = "read " + doc.FullPath() + ": the loaded file changed or cannot be read";
+    return unread;
+  }
+  const std::int64_t nul = doc.ShownNulAt();
   using Writer = platform::FileWriteResult (*)(const std::string&, std::span<const std::uint8_t>,
                                                const platform::ChunkWriter&);
   const Writer write = inPlace ? Writer{platform::WriteFileInPlace} : Writer{platform::WriteFileAtomically};
-  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten)
+  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten())
     return write(path, data, writeSome);
   const std::uint8_t* base = data.data();
   return write(path, data, [base, nul, &writeSome](int fd, const std::uint8_t* p, std::size_t size) -> long {
@@ -56,7 +65,7 @@ bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QStrin
 
 bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QString& path,
                const platform::ChunkWriter& writer) {
-  const platform::SavePlan plan = platform::PlanSave(path.toStdString(), doc.Data().size());
+  const platform::SavePlan plan = platform::PlanSave(path.toStdString(), static_cast<std::uint64_t>(doc.Length()));
   if (plan.way == platform::SaveWay::InPlace &&
       platform::MessageBox(owner,
                            QStringLiteral("ファイル %1 は直接書き換えます。\n"
@@ -74,7 +83,8 @@ bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QStrin
     // byte: then the old file is intact and the data can be saved again.
     const bool notOpened = plan.way == platform::SaveWay::Refused || written.error.starts_with("create") ||
                            written.error.starts_with("open");
-    const bool untouched = plan.way != platform::SaveWay::InPlace || notOpened || written.error.starts_with("reserve");
+    const bool untouched = plan.way != platform::SaveWay::InPlace || notOpened || written.error.starts_with("reserve") ||
+                           written.error.starts_with("read ");
     const QString what = notOpened ? QStringLiteral("ファイルのオープンに失敗しました。")
                                    : QStringLiteral("ファイル %1 の書込み中にエラーが発生しました。").arg(path);
     platform::MessageBox(owner,
@@ -88,7 +98,7 @@ bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QStrin
 }
 
 bool SaveOverwrite(QWidget* owner, document::DocumentBuffer& doc) {
-  const QString path = QString::fromStdString(doc.DocPath);
+  const QString path = QString::fromStdString(doc.Path());
   if (platform::MessageBox(owner, QStringLiteral("ファイル\n%1\nを上書きしていいですか？").arg(path),
                            kCaptionConfirm, platform::Buttons::YesNo) != platform::Answer::Yes)
     return false;
@@ -99,7 +109,7 @@ bool SaveOverwrite(QWidget* owner, document::DocumentBuffer& doc) {
 
 bool SaveAs(QWidget* owner, const document::DocumentBuffer& doc) {
   const QString path = tools::AskSaveFileName(
-      owner, {QStringLiteral("名前を付けて保存"), QString::fromStdString(doc.DocDisplayName),
+      owner, {QStringLiteral("名前を付けて保存"), QString::fromStdString(doc.DisplayName()),
               {QStringLiteral("dat (*.dat)"), QStringLiteral("bmp (*.bmp)"), QStringLiteral("jpe (*.jpe)"),
                QStringLiteral("jpg (*.jpg)"), QStringLiteral("gif (*.gif)"), QStringLiteral("All Files (*)")},
               QStringLiteral("dat")});

@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include "search/highlights.h"
+
 #include <map>
 #include <utility>
 
@@ -108,7 +110,7 @@ class Editing : public testing::Test {
   }
 
   QByteArray Data() const {
-    const auto d = std::as_const(state_.document).Data();
+    const std::vector<std::uint8_t> d = state_.document.ReadRange(0, state_.document.Length());
     return {reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())};
   }
   QString Load(const QByteArray& bytes, const char* name = "data.txt") {
@@ -334,7 +336,14 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
   EXPECT_EQ(AsciiText().substr(3, 3), "Qyz");
   EXPECT_EQ(asc_->Screen().model.LcMark()[3], 0x01);  // the string search, marked again
   EXPECT_EQ(asc_->Screen().model.LcMark()[4], 0x01);
-  const std::span<const std::uint8_t> marks(state_.document.HighlightMarks.data(), 8);
+  // The binary screen's marks of the first bytes, as its page computes them.
+  auto binaryMarks = [this] {
+    const std::vector<std::uint8_t> bytes = state_.document.ReadRange(0, 8);
+    std::vector<std::uint8_t> marks(bytes.size());
+    search::MarkRange(state_.searches.marks, bytes, 0, marks);
+    return marks;
+  };
+  std::vector<std::uint8_t> marks = binaryMarks();
   EXPECT_EQ(marks[5], 0x01 | 0x02);  // the byte search and the sequence
   EXPECT_EQ(marks[6], 0x02);
   EXPECT_EQ(seq->findChild<QLabel*>("resultCount")->text(), QStringLiteral("1"));
@@ -342,6 +351,7 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
   frame_->Run(Command::Undo);
   EXPECT_EQ(asc_->CurrentPage(), 1);
   EXPECT_EQ(asc_->Screen().model.LcMark()[3], 0);
+  marks = binaryMarks();
   EXPECT_EQ(marks[5], 0);
   EXPECT_EQ(marks[6], 0);
   EXPECT_EQ(seq->findChild<QLabel*>("resultCount")->text(), QStringLiteral("0"));

@@ -51,6 +51,11 @@ namespace {
 using platform::Answer;
 using pages::ScreenKind;
 
+std::string DocText(const document::DocumentBuffer& doc) {
+  const std::vector<std::uint8_t> bytes = doc.ReadRange(0, doc.Length());
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 // A screen that records the calls it receives and the document's loads.
 enum class Heard { Loaded, Repaint, Rebuild };
 class FakeScreen : public QWidget, public pages::ScreenCommands {
@@ -67,8 +72,10 @@ class FakeScreen : public QWidget, public pages::ScreenCommands {
   void Repaint() override { heard.push_back(Heard::Repaint); }
   void Rebuild() override { heard.push_back(Heard::Rebuild); }
   QWidget& Widget() override { return *this; }
+  [[nodiscard]] bool ShowsDataAsText() const override { return text; }
   std::vector<Heard> heard;
   bool runs = false;
+  bool text = false;  // as the ASCII screen says after building text
   std::vector<pages::ScreenAction> ran;
 };
 
@@ -97,16 +104,16 @@ TEST_F(MainFrameTest, PasteReplacesThenAppendsExactBytes) {
   QApplication::clipboard()->setText(QStringLiteral("abc"));
   frame_->Run(Command::Paste);
   EXPECT_TRUE(boxes.Calls().empty());  // nothing loaded: replaced without asking
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(state_.document.DocData.data()), state_.document.DocLength), "abc\r\n");
+  EXPECT_EQ(DocText(state_.document), "abc\r\n");
   EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("読込DF[ﾍﾟｰｽﾄﾃﾞｰﾀ]")));
   EXPECT_EQ(asc_->heard.back(), Heard::Loaded);
   EXPECT_EQ(bin_->heard.back(), Heard::Loaded);
 
-  state_.document.LastBuildWasText = 1;  // the ASCII screen took it as text
+  asc_->text = true;  // the ASCII screen took it as text
   frame_->Run(Command::Paste);
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("もとのデータに追加しますか？"));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(state_.document.DocData.data()), state_.document.DocLength),
+  EXPECT_EQ(DocText(state_.document),
             "abc\r\n\r\n\r\nabc\r\n");
 }
 
@@ -114,7 +121,7 @@ TEST_F(MainFrameTest, PasteConvertsToShiftJisAndRefusesEmptyClipboard) {
   platform::ScopedMessageBoxRecorder boxes;
   QApplication::clipboard()->setText(QStringLiteral("日本"));
   frame_->Run(Command::Paste);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(state_.document.DocData.data()), state_.document.DocLength),
+  EXPECT_EQ(DocText(state_.document),
             "\x93\xfa\x96\x7b\r\n");
   QApplication::clipboard()->clear();
   frame_->Run(Command::Paste);
@@ -277,7 +284,7 @@ TEST_F(MainFrameTest, OpenRemembersThePathAndTheFileKind) {
   frame_->Run(Command::OpenPrintFile);
   EXPECT_TRUE(offered.startsWith(QStringLiteral("解析DF-D (*.zpd)")));
   EXPECT_EQ(state_.startup.ColourTagMode, 1);
-  EXPECT_EQ(state_.document.DocName, "model.zpd");
+  EXPECT_EQ(state_.document.Name(), "model.zpd");
   EXPECT_EQ(settings::LastOpenPathUtf8(state_.record), path.toStdString());
   EXPECT_EQ(frame_->Recent().Entries().first(), path);
 
@@ -301,10 +308,56 @@ TEST_F(MainFrameTest, ADropLoadsExactlyOneFile) {
   }
   auto drop = [this](const QList<QUrl>& urls) { frame_->LoadDropped(urls); };
   drop({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
-  EXPECT_EQ(state_.document.DocLength, 0);  // two files: ignored
+  EXPECT_EQ(state_.document.Length(), 0);  // two files: ignored
   drop({QUrl::fromLocalFile(b)});
-  EXPECT_EQ(state_.document.DocName, "b.txt");
+  EXPECT_EQ(state_.document.Name(), "b.txt");
   EXPECT_EQ(frame_->Recent().Entries().first(), b);
+}
+
+// A file that cannot be opened, by each way of opening: the document shown stays, the
+// message says why, and the recent list drops it.
+TEST_F(MainFrameTest, AFileThatCannotBeOpenedLeavesTheDocumentAndLeavesTheRecentList) {
+  const QString kept = dir_.filePath("kept.txt");
+  const QString gone = dir_.filePath("gone.txt");
+  for (const QString& p : {kept, gone}) {
+    QFile f(p);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("text\r\n");
+  }
+  const struct {
+    const char* how;
+    std::function<void()> open;
+    QString path;
+    const char* why;
+  } ways[] = {
+      {"recent", [this] { frame_->OpenRecent(1); }, gone, "ファイルがありません。"},
+      {"dialog", [this] { frame_->Run(Command::OpenGeneral); }, gone, "ファイルがありません。"},
+      {"drop", [this, gone] { frame_->LoadDropped({QUrl::fromLocalFile(gone)}); }, gone, "ファイルがありません。"},
+      {"folder", [this] { frame_->Run(Command::OpenGeneral); }, dir_.path(), "フォルダです。"},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.how);
+    {
+      QFile f(gone);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    frame_->LoadDropped({QUrl::fromLocalFile(gone)});
+    frame_->LoadDropped({QUrl::fromLocalFile(kept)});  // the recent list: kept, gone
+    ASSERT_EQ(frame_->Recent().Entries().mid(0, 2), QStringList({kept, gone}));
+    QFile::remove(gone);
+    const QString title = frame_->windowTitle();
+    frame_->SetOpenDialog([&way](const QString&, const QString&, const QString&) { return way.path; });
+    platform::ScopedMessageBoxRecorder boxes;
+    way.open();
+    ASSERT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls()[0].text,
+              QStringLiteral("ファイル\n%1\nを開けません。%2").arg(way.path, QString::fromUtf8(way.why)));
+    EXPECT_EQ(state_.document.Name(), "kept.txt");
+    EXPECT_EQ(state_.document.Length(), 6);
+    EXPECT_EQ(frame_->windowTitle(), title);
+    EXPECT_FALSE(frame_->Recent().Entries().contains(way.path));
+    EXPECT_EQ(frame_->Recent().Entries().value(0), kept);
+  }
 }
 
 TEST_F(MainFrameTest, DefaultWindowSizeWritesZeroSizeAndCloses) {
@@ -565,13 +618,10 @@ TEST(MainFrameTitle, FollowsTheStartModeAndDocument) {
   state.startup.StartMode = 1;
   state.startup.PrintName = "Beam 1";
   state.startup.DfPath = "/data/model.zpb";
-  state.document.DocFullPath = "/data/model.zpb";
-  state.document.DocDisplayName = "model.zpb";
+  state.document.LoadDataFile("/data/model.zpb");  // missing: no data, the path's names
   EXPECT_EQ(MakeTitle(state.workspace), QStringLiteral("ﾖﾙﾀﾞﾑⅡバンドル版 V7.10◆自動起動◆読込DF[model.zpb]◆印刷名[Beam 1]◆Tyld Project◆PDF"));
   // A file opened later goes by its own name, in the title as in the footer.
-  state.document.DocFullPath = "/data/other.txt";
-  state.document.DocName = "other.txt";
-  state.document.DocDisplayName = "other.txt";
+  state.document.LoadDataFile("/data/other.txt");
   EXPECT_EQ(MakeTitle(state.workspace), QStringLiteral("ﾖﾙﾀﾞﾑⅡバンドル版 V7.10◆自動起動◆読込DF[other.txt]◆印刷名[other.txt]◆Tyld Project◆PDF"));
 }
 
@@ -582,145 +632,43 @@ TEST(MainFrameFilters, FirstFilterFollowsTheProgramType) {
   EXPECT_TRUE(QtFilterString(true, 7).startsWith(QStringLiteral("All files")));
 }
 
-// A file that takes a while to read (a slowed worker): the window is up and answers while
-// it comes in, refuses what would change or replace data, and Esc stops the read.
-class SlowReadTest : public MainFrameTest {
- protected:
-  void SetUp() override {
-    MainFrameTest::SetUp();
-    document::DocumentBuffer& doc = state_.document;
-    doc.BackgroundFrom = 1;
-    doc.ChunkBytes = 16384;
-    doc.AfterChunk = [](std::int64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-    path_ = dir_.filePath("big.bin");
-    QFile f(path_);
+// A big file opens at once (its bytes are read as pages ask for them); Esc cancels the load
+// while its rows are still built (a stand-in for the ASCII screen holds the data as its
+// row build does), and what would change or replace the data is refused meanwhile.
+TEST_F(MainFrameTest, ABigFileOpensAtOnceAndEscDuringTheRowBuildCancelsTheLoad) {
+  const QString path = dir_.filePath("big.bin");
+  QByteArray bytes;
+  for (int i = 0; i < 9 * 1024 * 1024; ++i) bytes.push_back(static_cast<char>(i % 251 + 1));
+  {
+    QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 2 * 1024 * 1024; ++i) bytes_.push_back(static_cast<char>(i % 251 + 1));
-    f.write(bytes_);
+    f.write(bytes);
   }
-  QString Status() const { return frame_->statusBar()->currentMessage(); }
-
-  QString path_;
-  QByteArray bytes_;
-};
-
-TEST_F(SlowReadTest, TheWindowAnswersWhileReadingAndGetsTheFileWhole) {
-  frame_->show();
-  ASSERT_TRUE(frame_->LoadFile(path_));
-  document::DocumentBuffer& doc = state_.document;
-  ASSERT_TRUE(doc.Reading());
-  for (Command id : {Command::OpenGeneral, Command::Paste, Command::Save, Command::SaveAs, Command::Undo})
-    EXPECT_FALSE(frame_->CanRun(id));
-  EXPECT_TRUE(frame_->CanRun(Command::PageTurnGuide));
-  frame_->LoadDropped({QUrl::fromLocalFile(path_)});  // refused, the read goes on
-
-  int turns = 0;
-  QTimer tick;
-  QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
-  tick.start(10);
-  bool sawProgress = false;
-  QElapsedTimer t;
-  t.start();
-  while (doc.Reading() && t.elapsed() < 20000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    sawProgress = sawProgress || Status().startsWith(QStringLiteral("読込中… "));
-  }
-  ASSERT_FALSE(doc.Reading());
-  EXPECT_GT(turns, 3);
-  EXPECT_TRUE(sawProgress);
-  EXPECT_EQ(Status(), QStringLiteral("レディ"));
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc.DocData.data()), doc.DocLength), bytes_);
-  EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("読込DF[big.bin]")));
-  EXPECT_EQ(asc_->heard.back(), Heard::Loaded);
-  EXPECT_TRUE(frame_->CanRun(Command::OpenGeneral));
-}
-
-TEST_F(SlowReadTest, EscStopsTheReadAndNothingIsLoaded) {
-  frame_->show();
-  ASSERT_TRUE(frame_->LoadFile(path_));
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 60);
-  ASSERT_TRUE(state_.document.Reading());
-  QTest::keyClick(frame_.get(), Qt::Key_Escape);
-  EXPECT_FALSE(state_.document.Reading());
-  EXPECT_EQ(state_.document.DocLength, 0);
-  EXPECT_TRUE(state_.document.DocName.empty());
-  EXPECT_EQ(Status(), QStringLiteral("読込を中止しました。"));
-  EXPECT_EQ(bin_->heard.back(), Heard::Loaded);
-  EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("読込DF[]")));
-}
-
-// Once the bytes are in, Esc also cancels the load while its rows are still built (a
-// stand-in for the ASCII screen holds the data as its row build does).
-TEST_F(SlowReadTest, EscDuringTheRowBuildCancelsTheLoad) {
   document::DocumentBuffer& doc = state_.document;
   QObject::connect(&doc, &document::DocumentBuffer::Loaded, frame_.get(), [&doc] {
-    if (doc.DocLength > 0) doc.Hold(true);
+    if (doc.Length() > 0) doc.Hold(true);
   });
   QObject::connect(&doc, &document::DocumentBuffer::AboutToReplace, frame_.get(), [&doc] { doc.Hold(false); });
   frame_->show();
-  ASSERT_TRUE(frame_->LoadFile(path_));
-  QElapsedTimer t;
-  t.start();
-  while (doc.Reading() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_FALSE(doc.Reading());
+  ASSERT_TRUE(frame_->LoadFile(path));
   ASSERT_TRUE(doc.Busy());
-  ASSERT_EQ(doc.DocLength, bytes_.size());
-  EXPECT_FALSE(frame_->CanRun(Command::Save));
+  ASSERT_EQ(doc.Length(), bytes.size());
+  EXPECT_EQ(DocText(doc), bytes.toStdString());
+  EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("読込DF[big.bin]")));
+  for (Command id : {Command::OpenGeneral, Command::Paste, Command::Save, Command::SaveAs, Command::Undo})
+    EXPECT_FALSE(frame_->CanRun(id));
 
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   QTest::keyClick(frame_.get(), Qt::Key_Escape);
   EXPECT_FALSE(doc.Busy());
-  EXPECT_EQ(doc.DocLength, 0);
-  EXPECT_TRUE(doc.DocName.empty());
-  EXPECT_TRUE(doc.DocPath.empty());
-  EXPECT_EQ(Status(), QStringLiteral("読込を中止しました。"));
+  EXPECT_EQ(doc.Length(), 0);
+  EXPECT_TRUE(doc.Name().empty());
+  EXPECT_TRUE(doc.Path().empty());
+  EXPECT_EQ(frame_->statusBar()->currentMessage(), QStringLiteral("読込を中止しました。"));
   EXPECT_EQ(asc_->heard.back(), Heard::Loaded);
   EXPECT_EQ(bin_->heard.back(), Heard::Loaded);
   EXPECT_TRUE(frame_->windowTitle().contains(QStringLiteral("読込DF[]")));
   EXPECT_TRUE(frame_->CanRun(Command::OpenGeneral));
-}
-
-// Printing during the read waits for it under a dialog with the read's progress; giving up
-// there prints nothing and the read goes on.
-TEST_F(SlowReadTest, PrintingWaitsForTheReadAndCanBeGivenUp) {
-  for (const bool giveUp : {true, false}) {
-    SCOPED_TRACE(giveUp ? "give up" : "wait");
-    frame_->show();
-    bin_->runs = asc_->runs = true;
-    bin_->ran.clear();
-    asc_->ran.clear();
-    document::DocumentBuffer& doc = state_.document;
-    ASSERT_TRUE(frame_->LoadFile(path_));
-    ASSERT_TRUE(doc.Reading());
-    EXPECT_TRUE(frame_->CanRun(Command::PrintMono));
-    QStringList seen;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-      auto* wait = frame_->findChild<QProgressDialog*>();
-      if (wait == nullptr || !wait->isVisible() || !seen.isEmpty()) return;
-      seen << wait->windowTitle() << wait->labelText();
-      if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR"))
-        wait->grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("print-waits-for-read.png")));
-      if (giveUp) wait->cancel();
-    });
-    answer.start(20);
-    frame_->Run(Command::PrintMono);
-    answer.stop();
-    ASSERT_EQ(seen.size(), 2);
-    EXPECT_TRUE(seen[1].startsWith(QStringLiteral("読込中… "))) << seen[1].toStdString();
-    const std::size_t printed = std::count(bin_->ran.begin(), bin_->ran.end(), pages::ScreenAction::PrintMono) +
-                                std::count(asc_->ran.begin(), asc_->ran.end(), pages::ScreenAction::PrintMono);
-    if (giveUp) {
-      EXPECT_EQ(printed, 0u);
-      EXPECT_TRUE(doc.Reading());
-      QElapsedTimer t;
-      t.start();
-      while (doc.Reading() && t.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    } else {
-      EXPECT_EQ(printed, 1u);
-      EXPECT_FALSE(doc.Reading());
-    }
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc.DocData.data()), doc.DocLength), bytes_);
-  }
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "search/highlights.h"
+
 #include "document/document_buffer.h"
 #include "app/main_window.h"
 #include "document/startup_state.h"
@@ -91,8 +93,12 @@ class ScreenWiring : public testing::Test {
     EXPECT_TRUE(frame_->LoadFile(path));
     return path;
   }
-  std::span<const std::uint8_t> BinMarks() const {
-    return {state_.document.HighlightMarks.data(), static_cast<std::size_t>(state_.document.DocLength)};
+  // The binary screen's marks of every byte, as its pages compute them.
+  std::vector<std::uint8_t> BinMarks() const {
+    const std::vector<std::uint8_t> bytes = state_.document.ReadRange(0, state_.document.Length());
+    std::vector<std::uint8_t> marks(bytes.size());
+    search::MarkRange(state_.searches.marks, bytes, 0, marks);
+    return marks;
   }
   // For looking at a result: with TYLD_TEST_GRAB_DIR=<dir> a picture of the window is
   // saved there (run under a real display to see the fonts).
@@ -170,11 +176,12 @@ TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {
                      });
   EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h] Landscape"))) << bin_->TitleText().toStdString();
   Picture("byte_search.png");
-  EXPECT_EQ(std::vector<std::uint8_t>(BinMarks().begin(), BinMarks().end()),
+  EXPECT_EQ(BinMarks(),
             (std::vector<std::uint8_t>{0x01, 0, 0x08, 0x01}));
   bin_->Run(ScreenAction::CancelByteSearch);
   EXPECT_FALSE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中")));
-  EXPECT_TRUE(std::all_of(BinMarks().begin(), BinMarks().end(), [](std::uint8_t m) { return m == 0; }));
+  const std::vector<std::uint8_t> none = BinMarks();
+  EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](std::uint8_t m) { return m == 0; }));
 }
 
 TEST_F(ScreenWiring, SequenceSearchWindowIsSingleAndListsWhatTheScreenFinds) {
@@ -196,7 +203,7 @@ TEST_F(ScreenWiring, SequenceSearchWindowIsSingleAndListsWhatTheScreenFinds) {
   EXPECT_TRUE(boxes.Calls().empty());
   EXPECT_EQ(w->findChild<QLabel*>("resultCount")->text(), QStringLiteral("2"));
   EXPECT_EQ(w->findChild<QComboBox*>("results")->itemText(1), QStringLiteral("Sr=  1  Adr= 0x000003"));
-  EXPECT_EQ(std::vector<std::uint8_t>(BinMarks().begin(), BinMarks().end()),
+  EXPECT_EQ(BinMarks(),
             (std::vector<std::uint8_t>{2, 2, 2, 2, 2, 2, 0}));
 
   const QString out = dir_.filePath("found.txt");

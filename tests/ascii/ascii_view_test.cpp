@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <thread>
 
@@ -167,6 +170,45 @@ TEST_F(AscDrawTest, NoDocumentShowsNoSheetsAndRefusesToPrint) {
     EXPECT_EQ(call.text, QStringLiteral("有効なデータがありません。"));
     EXPECT_EQ(call.caption, QStringLiteral("印刷できません。"));
   }
+}
+
+// The font dialog starts on the font drawn (the stored face is a substituted name); OK on
+// it unchanged and Cancel keep the stored font, another choice replaces it.
+TEST_F(AscDrawTest, TheFontDialogStartsOnTheFontInUseAndAnUnchangedOkKeepsIt) {
+  AsciiView view(state_.workspace);
+  const settings::FontState before = state_.live.asciiFont;
+  const std::string face = platform::FaceName(before.logFont).toStdString();
+  auto withDialog = [&view](const std::function<void(QFontDialog&)>& act) {
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (d == nullptr) return;
+      seen = true;
+      act(*d);
+    });
+    view.Run(pages::ScreenAction::Font);
+    EXPECT_TRUE(seen);
+  };
+  QString started;
+  withDialog([&started](QFontDialog& d) {
+    started = d.currentFont().family();
+    d.accept();
+  });
+  EXPECT_EQ(started, QFontInfo(platform::ToQFont(before.logFont)).family());
+  EXPECT_NE(started, QStringLiteral("Sans Serif"));
+  EXPECT_EQ(platform::FaceName(state_.live.asciiFont.logFont).toStdString(), face);
+  EXPECT_EQ(state_.live.asciiFont.PointTenths(), before.PointTenths());
+  withDialog([](QFontDialog& d) {
+    d.setCurrentFont(QFont(QStringLiteral("IPAPGothic"), 12));
+    d.reject();
+  });
+  EXPECT_EQ(platform::FaceName(state_.live.asciiFont.logFont).toStdString(), face);
+  withDialog([](QFontDialog& d) {
+    d.setCurrentFont(QFont(QStringLiteral("IPAPGothic"), 12));
+    d.accept();
+  });
+  EXPECT_EQ(platform::FaceName(state_.live.asciiFont.logFont), QStringLiteral("IPAPGothic"));
+  EXPECT_EQ(state_.live.asciiFont.PointTenths(), 120);
 }
 
 TEST_F(AscDrawTest, ColourPrintGoesThroughTheRangeDialogAndTheOrientationRoundTrip) {

@@ -45,6 +45,14 @@ class TyldViewTest : public testing::Test {
     f.close();
     state_.document.LoadDataFile(path.toStdString());
   }
+  // The mark the searches give the byte at `offset` now.
+  std::uint8_t MarkAt(std::int64_t offset) {
+    std::uint8_t byte = 0;
+    std::uint8_t mark = 0;
+    if (state_.document.Read(offset, {&byte, 1}) != 1) return 0;
+    search::MarkRange(state_.searches.marks, {&byte, 1}, offset, {&mark, 1});
+    return mark;
+  }
   QTemporaryDir dir_;
   testing_support::TestWorkspace state_;
   platform::ScopedMessageBoxRecorder boxes_;
@@ -223,9 +231,8 @@ TEST_F(TyldViewTest, ChoosingASequenceResultShowsItsPageAndMarksItsBytes) {
     EXPECT_EQ(view.CurrentPage(), jump.page) << jump.index;
     EXPECT_EQ(view.Screen().hitFirst, jump.offset);
     EXPECT_EQ(view.Screen().hitEnd, jump.offset + 2);
-    const auto& marks = state_.document.HighlightMarks;
     for (std::int64_t k = jump.offset; k < jump.offset + 2; ++k)
-      EXPECT_TRUE(marks[static_cast<std::size_t>(k)] & search::kSequenceMarkBit) << k;
+      EXPECT_TRUE(MarkAt(k) & search::kSequenceMarkBit) << k;
   }
   // A list made from longer data than is loaded now cannot jump past the end.
   Load(std::string(100, '.'));
@@ -248,74 +255,42 @@ TEST_F(TyldViewTest, NewDataDropsTheByteSearchFromTheTitle) {
   // An edit of the new data must not bring back marks the title no longer names.
   const document::ByteWrite write{1, 'A'};
   ASSERT_TRUE(state_.document.WriteBytes({&write, 1}));
-  EXPECT_EQ(state_.document.HighlightMarks[1], 0);
-  EXPECT_EQ(state_.document.HighlightMarks[10], 0);
+  EXPECT_EQ(MarkAt(1), 0);
+  EXPECT_EQ(MarkAt(10), 0);
   EXPECT_FALSE(view.TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ")));
 }
 
-// A file read in the background: its pages are laid out for its size at once, each page is
-// drawn as soon as its bytes are in and as it will be after the read, the pages still to come
-// say so, and the end of the read keeps the page the user turned to.
-TEST_F(TyldViewTest, PagesOfAFileBeingReadAreShownAsTheirBytesComeIn) {
-  std::string bytes(64 * 1024, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251 + 1);
+// A file far past any 32-bit size shows its last page at once, and a file cut short while
+// it is open shows the pages it still has; a page it no longer has says so.
+TEST_F(TyldViewTest, BigAndChangedFilesShowWhatTheyHave) {
   const QString path = dir_.filePath(QStringLiteral("big.bin"));
+  const std::int64_t size = std::int64_t{5} << 30;
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    ASSERT_TRUE(f.resize(size - 16));
+    ASSERT_TRUE(f.seek(size - 16));
+    f.write("last page bytes!", 16);
   }
-  document::DocumentBuffer& doc = state_.document;
-  doc.BackgroundFrom = 1;
-  doc.ChunkBytes = 4096;  // 16 pages of one block
-  std::atomic<int> allowed{1};
-  std::atomic<bool> quit{false};
-  doc.AfterChunk = [&](std::int64_t done) {
-    while (done / 4096 >= allowed.load() && !quit.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  };
-  struct Release {
-    std::atomic<bool>& quit;
-    ~Release() { quit = true; }
-  } release{quit};  // a failing check never leaves the worker waiting
-
   BinaryView view(state_.workspace);
   view.resize(900, 700);
   view.show();
-  auto waitFor = [](const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-  };
-  auto grabPage = [&view] {
-    QCoreApplication::processEvents();
-    return view.viewport()->grab().toImage();
-  };
-  doc.OpenDataFile(path.toStdString());
-  ASSERT_TRUE(doc.Reading());
-  EXPECT_EQ(view.PageCount(), 256);
-  // Page 0 and the two below it are drawn once the first chunk is in.
-  ASSERT_TRUE(waitFor([&] { return view.Screen().PageIn(2); }));
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  const QImage firstDuring = grabPage();
-  EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("頁=1/256 A=[0-FF H]"))) << view.TitleText().toStdString();
-  EXPECT_FALSE(view.Screen().PageIn(40));
-  EXPECT_FALSE(view.Screen().PageIn(255));
-  for (int i = 0; i < 40; ++i) view.Run(pages::ScreenAction::NextPage);
-  ASSERT_EQ(view.CurrentPage(), 40);
-  const QImage pendingDuring = grabPage();
-  if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR")) {
-    firstDuring.save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("reading-first-page.png")));
-    pendingDuring.save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("reading-page-41.png")));
-  }
+  state_.document.LoadDataFile(path.toStdString());
+  ASSERT_EQ(view.PageCount(), static_cast<int>(size / 256));
+  view.Run(pages::ScreenAction::LastPage);
+  EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("頁=20971520/20971520 A=[13FFFFF00-13FFFFFFF H]")))
+      << view.TitleText().toStdString();
+  EXPECT_NE(view.Screen().PageText(view.CurrentPage(), 0).find("6C 61 73 74"), std::string::npos);  // "last"
+  if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR"))
+    view.viewport()->grab().save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("five-gib-last-page.png")));
 
-  allowed = 1000;
-  ASSERT_TRUE(waitFor([&] { return !doc.Reading(); }));
-  EXPECT_EQ(view.CurrentPage(), 40);  // kept at the end of the read
-  const QImage pendingAfter = grabPage();
-  EXPECT_NE(pendingDuring, pendingAfter);
-  view.Run(pages::ScreenAction::FirstPage);
-  EXPECT_EQ(grabPage(), firstDuring);
+  // Cut short while open: the last page is gone from the file, the first is not.
+  ASSERT_TRUE(QFile::resize(path, 4096));
+  const std::string last = view.Screen().PageText(view.CurrentPage(), 0);
+  EXPECT_NE(last.find("読み込めません"), std::string::npos) << last;
+  EXPECT_EQ(view.Screen().PageText(0, 0).find("読み込めません"), std::string::npos);
+  view.Repaint();
+  QCoreApplication::processEvents();
 }
 
 }  // namespace

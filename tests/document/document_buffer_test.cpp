@@ -1,18 +1,12 @@
 #include "document/document_buffer.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <limits>
-#include <thread>
 #include <vector>
-
 
 namespace tyld::document {
 namespace {
@@ -35,135 +29,142 @@ class DocumentBufferTest : public testing::Test {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
-  static Bytes Contents(const DocumentBuffer& doc) { return Bytes(doc.Data().begin(), doc.Data().end()); }
-  static bool ZeroFrom(const ByteBlock& block, std::size_t from) {
-    for (std::size_t i = from; i < block.size(); ++i)
-      if (block[i] != 0) return false;
-    return true;
+  static Bytes Contents(const DocumentBuffer& doc) { return doc.ReadRange(0, doc.Length()); }
+  static Bytes Pattern(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 % 253 + 1);
+    return b;
   }
 
   fs::path dir_;
   DocumentBuffer doc_;
 };
 
-// A load of the final byte alone sizes and names the document like a whole load; parts
-// read later land at their offsets, and the final NUL stays shown as 0x1A.
-TEST_F(DocumentBufferTest, PartsOfAFileComeInWhereTheyBelong) {
-  Bytes file(40000);
-  for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i % 251 + 1);
+// Held in memory or read from the file through the block cache, the data reads the same:
+// across blocks, up to the end and cut there; a final 0x00 reads 0x1A.
+TEST_F(DocumentBufferTest, ReadsAcrossBlocksAndAtTheEnd) {
+  const Offset block = FileSource::kBlockBytes;
+  Bytes file = Pattern(static_cast<std::size_t>(3 * block + 17));
   file.back() = 0x00;
   const std::string path = Write("p.bin", file);
-  QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
-  ASSERT_TRUE(doc_.LoadDataFile(path, DocumentBuffer::Read::FinalByte).ok);
-  EXPECT_EQ(loaded.count(), 1);
-  ASSERT_EQ(doc_.DocLength, 40000);
-  EXPECT_EQ(doc_.DocName, "p.bin");
-  EXPECT_EQ(doc_.HighlightMarks.size(), 40001u);
   Bytes shown = file;
   shown.back() = 0x1A;
-  Bytes expected(file.size(), 0);
-  expected.back() = 0x1A;
-  EXPECT_EQ(Contents(doc_), expected);
-
-  ASSERT_TRUE(doc_.ReadPart(100, 50));
-  ASSERT_TRUE(doc_.ReadPart(39990, 100));  // cut to the document; the NUL stays 0x1A
-  std::copy(shown.begin() + 100, shown.begin() + 150, expected.begin() + 100);
-  std::copy(shown.begin() + 39990, shown.end(), expected.begin() + 39990);
-  EXPECT_EQ(Contents(doc_), expected);
-
-  fs::resize_file(path, 20000);  // what the file no longer has stays 0
-  ASSERT_TRUE(doc_.ReadPart(19990, 20));
-  std::copy(shown.begin() + 19990, shown.begin() + 20000, expected.begin() + 19990);
-  EXPECT_EQ(Contents(doc_), expected);
-  ASSERT_TRUE(doc_.ReadPart(0, 40000));
-  std::copy(shown.begin(), shown.begin() + 20000, expected.begin());
-  EXPECT_EQ(Contents(doc_), expected);
-
-  fs::remove(path);
-  EXPECT_FALSE(doc_.ReadPart(0, 10));
-  EXPECT_EQ(doc_.LoadDataFile(path, DocumentBuffer::Read::FinalByte).error, BufferError::None);
-  EXPECT_EQ(doc_.DocLength, 0);
-}
-
-TEST_F(DocumentBufferTest, LoadSizesTheBlockAndKeepsTheBytes) {
-  struct Case {
-    std::size_t size;
-    std::uint8_t last;
-    std::int32_t capacity;
-    std::uint8_t shownLast;
-  } cases[] = {
-      {1, 'x', 16384, 'x'},
-      {16383, 'x', 16384, 'x'},
-      {16384, 'x', 32768, 'x'},
-      {3, 0x00, 16384, 0x1A},  // a trailing 0 byte is shown as 0x1A
-      {0, 0, 16384, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.size);
-    Bytes file(c.size);
-    for (std::size_t i = 0; i < c.size; ++i) file[i] = static_cast<std::uint8_t>(i * 7 + 1);
-    if (c.size > 0) file.back() = c.last;
-    doc_.HighlightMarks.assign(5, 0xFF);
-    const LoadResult r = doc_.LoadDataFile(Write("f.bin", file));
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.error, BufferError::None);
-    ASSERT_EQ(doc_.DocLength, static_cast<std::int32_t>(c.size));
-    EXPECT_EQ(doc_.DocCapacity(), c.capacity);
-    if (c.size > 0) file.back() = c.shownLast;
-    EXPECT_EQ(Contents(doc_), file);
-    EXPECT_TRUE(ZeroFrom(doc_.DocData, c.size));
-    ASSERT_EQ(doc_.HighlightMarks.size(), c.size + 1);
-    EXPECT_TRUE(ZeroFrom(doc_.HighlightMarks, 0));
+  for (const Offset inMemoryBelow : {Offset{8} << 20, Offset{0}}) {
+    SCOPED_TRACE(inMemoryBelow);
+    doc_.InMemoryBelow = inMemoryBelow;
+    QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
+    doc_.LoadDataFile(path);
+    EXPECT_EQ(loaded.count(), 1);
+    ASSERT_EQ(doc_.Length(), static_cast<Offset>(file.size()));
+    EXPECT_EQ(doc_.LoadedIdentity() != nullptr, inMemoryBelow == 0);
+    EXPECT_EQ(doc_.ShownNulAt(), doc_.Length() - 1);
+    const struct {
+      Offset offset, count, got;
+    } reads[] = {
+        {0, 10, 10},
+        {block - 3, 6, 6},                 // across one block boundary
+        {block - 1, 2 * block + 2, 2 * block + 2},  // across two, straight from the file
+        {3 * block + 10, 100, 7},          // cut at the end
+        {doc_.Length(), 5, 0},             // at the end: nothing
+        {doc_.Length() + 100, 5, 0},
+    };
+    for (const auto& r : reads) {
+      Bytes out(static_cast<std::size_t>(r.count), 0xEE);
+      ASSERT_EQ(doc_.Read(r.offset, out), r.got) << r.offset;
+      const auto from = shown.begin() + std::min<Offset>(r.offset, static_cast<Offset>(shown.size()));
+      EXPECT_TRUE(std::equal(out.begin(), out.begin() + r.got, from)) << r.offset;
+    }
+    Bytes out(4);
+    EXPECT_EQ(doc_.Read(-1, out), -1);
+    EXPECT_EQ(Contents(doc_), shown);
+    const std::span<const std::uint8_t> whole = doc_.Contiguous(doc_.Length());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), shown.begin(), shown.end()));
   }
 }
 
-// Whatever cannot be read loads as empty data under the path's names; the load goes on.
+// A file another program changes while it is open never crashes a reader and never reads
+// as bytes it does not have: cut short, the lost part reads nothing (and the one-block copy
+// cannot be had); grown, the data keeps its loaded length; replaced or removed, the open
+// file reads on as it was.
+TEST_F(DocumentBufferTest, AFileChangedWhileOpenReadsWhatItHas) {
+  const Offset size = 5 * FileSource::kBlockBytes;
+  const Bytes file = Pattern(static_cast<std::size_t>(size));
+  doc_.InMemoryBelow = 0;
+  enum class Change { Shrink, Grow, Replace, Remove };
+  for (const Change change : {Change::Shrink, Change::Grow, Change::Replace, Change::Remove}) {
+    SCOPED_TRACE(static_cast<int>(change));
+    const std::string path = Write("c.bin", file);
+    doc_.LoadDataFile(path);
+    ASSERT_EQ(doc_.Length(), size);
+    Bytes first(100);
+    ASSERT_EQ(doc_.Read(0, first), 100);  // its block is cached now
+    const Offset middle = 2 * FileSource::kBlockBytes + 10;  // a block not read yet
+    switch (change) {
+      case Change::Shrink: fs::resize_file(path, 1000); break;
+      case Change::Grow: fs::resize_file(path, static_cast<std::uintmax_t>(size * 2)); break;
+      case Change::Replace: fs::rename(Write("new.bin", Bytes(10, 'n')), path); break;
+      case Change::Remove: fs::remove(path); break;
+    }
+    EXPECT_EQ(doc_.Length(), size);
+    Bytes tail(64);
+    const Offset got = doc_.Read(middle, tail);
+    if (change == Change::Shrink) {
+      EXPECT_EQ(got, 0);
+      EXPECT_TRUE(doc_.Contiguous(size).empty());
+      Bytes start(500);
+      EXPECT_EQ(doc_.Read(500, start), 500);  // what it still has reads as before
+    } else {
+      EXPECT_EQ(got, 64);
+      EXPECT_TRUE(std::equal(tail.begin(), tail.end(), file.begin() + middle));
+      EXPECT_EQ(doc_.Contiguous(size).size(), static_cast<std::size_t>(size));
+    }
+  }
+}
+
+// A sparse file far past any 32-bit size opens at once and reads at its end.
+TEST_F(DocumentBufferTest, AFiveGibibyteFileReadsAtItsEnd) {
+  const Offset size = Offset{5} << 30;
+  const std::string path = Write("sparse.bin", {});
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(size - 4);
+    f.write("end!", 4);
+  }
+  doc_.LoadDataFile(path);
+  ASSERT_EQ(doc_.Length(), size);
+  Bytes tail(8);
+  ASSERT_EQ(doc_.Read(size - 8, tail), 8);
+  EXPECT_EQ(tail, (Bytes{0, 0, 0, 0, 'e', 'n', 'd', '!'}));
+  ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{size - 1, '?'}}));
+  ASSERT_EQ(doc_.Read(size - 8, tail), 8);
+  EXPECT_EQ(tail.back(), '?');
+  EXPECT_EQ(doc_.Overlay().size(), 1u);
+}
+
+// Whatever cannot be read loads as empty data under the path's names.
 TEST_F(DocumentBufferTest, UnreadablePathsLoadAsEmptyData) {
   fs::create_directory(dir_ / "sub.d");
-  const std::string big = (dir_ / "big.bin").string();
-  std::ofstream(big, std::ios::binary).put('x');
-  fs::resize_file(big, std::uint64_t{1} << 31);  // sparse: 2 GiB
   struct Case {
     std::string path, name, ext;
-    BufferError error;
   } cases[] = {
-      {(dir_ / "missing.txt").string(), "missing.txt", ".txt", BufferError::None},
-      {(dir_ / "sub.d").string(), "sub.d", ".d", BufferError::None},
-      {"/dev/null", "null", "", BufferError::None},
-      {big, "big.bin", ".bin", BufferError::FileTooLarge},
+      {(dir_ / "missing.txt").string(), "missing.txt", ".txt"},
+      {(dir_ / "sub.d").string(), "sub.d", ".d"},
+      {"/dev/null", "null", ""},
+      {Write("empty.bin", {}), "empty.bin", ".bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ASSERT_TRUE(doc_.LoadDataFile(Write("prev.txt", Bytes{'a', 'b'})).ok);
-    const LoadResult r = doc_.LoadDataFile(c.path);
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.error, c.error);
-    EXPECT_EQ(doc_.DocLength, 0);
-    EXPECT_EQ(doc_.DocName, c.name);
-    EXPECT_EQ(doc_.DocExt, c.ext);
-    EXPECT_EQ(doc_.DocDisplayName, c.name);
-    EXPECT_EQ(doc_.DocPath, c.path);
-    EXPECT_EQ(doc_.DocFullPath, c.path);
-    EXPECT_EQ(doc_.HighlightMarks.size(), 1u);
+    doc_.LoadDataFile(Write("prev.txt", Bytes{'a', 'b'}));
+    doc_.LoadDataFile(c.path);
+    EXPECT_EQ(doc_.Length(), 0);
+    EXPECT_EQ(doc_.Name(), c.name);
+    EXPECT_EQ(doc_.Ext(), c.ext);
+    EXPECT_EQ(doc_.DisplayName(), c.name);
+    EXPECT_EQ(doc_.Path(), c.path);
+    EXPECT_EQ(doc_.FullPath(), c.path);
+    Bytes out(4);
+    EXPECT_EQ(doc_.Read(0, out), 0);
   }
-  EXPECT_FALSE(MessageFor(BufferError::FileTooLarge).text.empty());
-}
-
-// Every length under 2 GiB gets a block with room for its 0 byte; only 2 GiB and more is
-// refused, as the "2GB以上" message says.
-TEST(DocCapacity, EveryLengthUnderTwoGiBFits) {
-  const struct {
-    std::int64_t n, capacity;
-  } cases[] = {
-      {0, 16384},
-      {16384, 32768},
-      {2147467263, 2147467264},
-      {2147467264, 2147483648},  // refused before: its step went past int32
-      {2147483647, 2147483648},
-      {2147483648, -1},
-      {-1, -1},
-  };
-  for (const auto& c : cases) EXPECT_EQ(DocCapacityFor(c.n), c.capacity) << c.n;
 }
 
 // The start-up print name belongs to the start-up file; any other file prints its own name.
@@ -184,7 +185,7 @@ TEST_F(DocumentBufferTest, PrintedNameFollowsTheLoadedFile) {
     start.StartMode = c.startMode;
     start.DfPath = first;
     start.PrintName = "PF name";
-    ASSERT_TRUE(doc_.LoadDataFile(c.loaded).ok);
+    doc_.LoadDataFile(c.loaded);
     EXPECT_EQ(PrintedName(start, doc_), c.printed) << c.loaded;
   }
 }
@@ -201,219 +202,89 @@ TEST_F(DocumentBufferTest, NamesComeFromTheLastComponent) {
   };
   for (const Case& c : cases) {
     doc_.LoadDataFile(c.path);
-    EXPECT_EQ(doc_.DocName, c.name) << c.path;
-    EXPECT_EQ(doc_.DocExt, c.ext) << c.path;
+    EXPECT_EQ(doc_.Name(), c.name) << c.path;
+    EXPECT_EQ(doc_.Ext(), c.ext) << c.path;
   }
 }
 
-TEST_F(DocumentBufferTest, GrowthInBlockSteps) {
-  ASSERT_EQ(doc_.AllocateDocument(0), BufferError::None);
-  ASSERT_EQ(doc_.DocCapacity(), 16384);
-  doc_.DocData[100] = 0x42;
-  struct Step {
-    std::int64_t needed;
-    std::int32_t capacity;
-  } steps[] = {{16382, 16384}, {16383, 16384}, {16384, 32768}, {40000, 49152}};
-  for (const Step& s : steps) {
-    ASSERT_EQ(doc_.GrowDocument(s.needed), BufferError::None);
-    EXPECT_EQ(doc_.DocCapacity(), s.capacity) << s.needed;
-    EXPECT_EQ(doc_.DocData[100], 0x42);
-    EXPECT_TRUE(ZeroFrom(doc_.DocData, 101));
-  }
-  // Sizes of 2 GiB and more are refused, the block kept.
-  const std::int64_t twoGiB = std::int64_t{1} << 31;
-  EXPECT_EQ(doc_.GrowDocument(twoGiB), BufferError::ReallocateFailed);
-  EXPECT_EQ(doc_.DocCapacity(), 49152);
-  EXPECT_EQ(doc_.AllocateDocument(twoGiB), BufferError::AllocateFailed);
-  EXPECT_EQ(doc_.AllocateDocument(-1), BufferError::AllocateFailed);
-}
-
+// Pasted data is held in memory; an append takes the data as it reads, edits included,
+// from a file read on demand as from memory.
 TEST_F(DocumentBufferTest, PasteReplacesThenAppends) {
   const std::string loaded = Write("a.txt", Bytes{'z'});
   doc_.LoadDataFile(loaded);
   ASSERT_EQ(doc_.Paste("abc", false, "/work"), BufferError::None);
   EXPECT_EQ(Contents(doc_), (Bytes{'a', 'b', 'c', '\r', '\n'}));
-  EXPECT_EQ(doc_.DocCapacity(), 16384);
   ASSERT_EQ(doc_.Paste(std::string_view("abc\0junk", 8), true, "/work"), BufferError::None);
   EXPECT_EQ(Contents(doc_), (Bytes{'a', 'b', 'c', '\r', '\n', '\r', '\n', '\r', '\n', 'a', 'b', 'c', '\r', '\n'}));
-  EXPECT_EQ(doc_.DocData[14], 0);
-  EXPECT_EQ(doc_.HighlightMarks.size(), 15u);
-  EXPECT_EQ(doc_.DocName, "ﾍﾟｰｽﾄﾃﾞｰﾀ");
-  EXPECT_EQ(doc_.DocDisplayName, "ﾍﾟｰｽﾄﾃﾞｰﾀ");
-  EXPECT_EQ(doc_.DocExt, "");
-  EXPECT_EQ(doc_.DocPath, "/work/ﾍﾟｰｽﾄﾃﾞｰﾀ");
-  EXPECT_EQ(doc_.DocFullPath, loaded);
-}
+  EXPECT_EQ(doc_.Name(), "ﾍﾟｰｽﾄﾃﾞｰﾀ");
+  EXPECT_EQ(doc_.DisplayName(), "ﾍﾟｰｽﾄﾃﾞｰﾀ");
+  EXPECT_EQ(doc_.Ext(), "");
+  EXPECT_EQ(doc_.Path(), "/work/ﾍﾟｰｽﾄﾃﾞｰﾀ");
+  EXPECT_EQ(doc_.FullPath(), loaded);
 
-TEST_F(DocumentBufferTest, AppendGrowsWhenTheBlockIsFull) {
-  doc_.LoadDataFile(Write("a.txt", Bytes(16380, 'q')));
+  doc_.InMemoryBelow = 0;
+  doc_.LoadDataFile(Write("b.txt", Bytes(70000, 'q')));
+  ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{69999, 'Q'}}));
   ASSERT_EQ(doc_.Paste("xyz", true, "/w/"), BufferError::None);
-  ASSERT_EQ(doc_.DocLength, 16380 + 9);
-  EXPECT_EQ(doc_.DocCapacity(), 32768);
-  Bytes expected(16380, 'q');
+  Bytes expected(70000, 'q');
+  expected.back() = 'Q';
   for (char ch : std::string("\r\n\r\nxyz\r\n")) expected.push_back(static_cast<std::uint8_t>(ch));
   EXPECT_EQ(Contents(doc_), expected);
-  EXPECT_TRUE(ZeroFrom(doc_.DocData, expected.size()));
-  EXPECT_EQ(doc_.DocPath, "/w/ﾍﾟｰｽﾄﾃﾞｰﾀ");
+  EXPECT_TRUE(doc_.Modified());
+  EXPECT_EQ(doc_.LoadedIdentity(), nullptr);
 }
 
 TEST_F(DocumentBufferTest, PasteAsksOnlyOverTextData) {
-  struct Case {
-    std::int32_t length, wasText;
-    bool asks;
-  } cases[] = {{0, 1, false}, {5, 0, false}, {5, 1, true}};
-  for (const Case& c : cases) {
-    doc_.DocLength = c.length;
-    doc_.LastBuildWasText = c.wasText;
-    EXPECT_EQ(doc_.PasteAsksToAppend(), c.asks) << c.length << " " << c.wasText;
-  }
-}
-
-TEST_F(DocumentBufferTest, LoadAndPasteEmitLoadedOnce) {
-  QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
-  doc_.LoadDataFile("/nonexistent");  // empty data is new content too
-  EXPECT_EQ(loaded.count(), 1);
+  EXPECT_FALSE(doc_.PasteAsksToAppend(true));  // nothing loaded
   doc_.LoadDataFile(Write("a.txt", Bytes{'a'}));
-  EXPECT_EQ(loaded.count(), 2);
-  doc_.Paste("x", false, "/w");
-  EXPECT_EQ(loaded.count(), 3);
+  EXPECT_FALSE(doc_.PasteAsksToAppend(false));
+  EXPECT_TRUE(doc_.PasteAsksToAppend(true));
 }
 
 TEST_F(DocumentBufferTest, ClearForgetsDataAndNames) {
   doc_.LoadDataFile(Write("a.txt", Bytes{'a', 0}));
-  doc_.LastBuildWasText = 1;
   doc_.Clear();
-  EXPECT_EQ(doc_.DocLength, 0);
-  EXPECT_EQ(doc_.DocCapacity(), 0);
-  EXPECT_TRUE(doc_.DocName.empty());
-  EXPECT_TRUE(doc_.DocFullPath.empty());
-  EXPECT_EQ(doc_.ShownNulAt, -1);
-  EXPECT_FALSE(doc_.PasteAsksToAppend());
+  EXPECT_EQ(doc_.Length(), 0);
+  EXPECT_TRUE(doc_.Name().empty());
+  EXPECT_TRUE(doc_.FullPath().empty());
+  EXPECT_EQ(doc_.ShownNulAt(), -1);
+  EXPECT_FALSE(doc_.PasteAsksToAppend(true));
 }
 
-// Reads on the worker, made slow and small by the test seams so that the UI thread sees
-// the read under way.
-class BackgroundReadTest : public DocumentBufferTest {
- protected:
-  void SetUp() override {
-    DocumentBufferTest::SetUp();
-    doc_.BackgroundFrom = 1;
-    doc_.ChunkBytes = 4096;
-  }
-  // Turns the event loop until the read is over; false when it does not end in time.
-  bool WaitForRead() {
-    QElapsedTimer t;
-    t.start();
-    while (doc_.Reading() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return !doc_.Reading();
-  }
-  static Bytes Pattern(std::size_t n) {
-    Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 % 253 + 1);
-    return b;
-  }
-};
-
-TEST_F(BackgroundReadTest, BytesComeInWholeAndTheDocumentIsNamedOnlyAtTheEnd) {
-  Bytes file = Pattern(100000);
-  file.back() = 0x00;  // the final-byte rule holds as for a load on the spot
-  const std::string path = Write("big.bin", file);
-  doc_.AfterChunk = [](std::int64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
-  QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
-  QSignalSpy progress(&doc_, &DocumentBuffer::ReadProgress);
-  QSignalSpy finished(&doc_, &DocumentBuffer::ReadFinished);
-
-  ASSERT_TRUE(doc_.OpenDataFile(path).ok);
-  ASSERT_TRUE(doc_.Reading());
-  EXPECT_EQ(loaded.count(), 1);  // the old content went: the screens show nothing meanwhile
-  EXPECT_EQ(doc_.DocLength, 0);
-  EXPECT_TRUE(doc_.DocPath.empty());  // nothing to overwrite-save while reading
-  EXPECT_FALSE(doc_.WriteBytes(std::vector<ByteWrite>{{0, 1}}));
-
-  ASSERT_TRUE(WaitForRead());
-  EXPECT_EQ(loaded.count(), 2);
-  EXPECT_EQ(finished.count(), 1);
-  EXPECT_EQ(finished[0][0].toInt(), static_cast<int>(BufferError::None));
-  EXPECT_GE(progress.count(), 1);
-  Bytes shown = file;
-  shown.back() = 0x1A;
-  EXPECT_EQ(Contents(doc_), shown);
-  EXPECT_EQ(doc_.ShownNulAt, 99999);
-  EXPECT_EQ(doc_.DocName, "big.bin");
-  EXPECT_EQ(doc_.DocPath, path);
-  EXPECT_EQ(doc_.HighlightMarks.size(), 100001u);
-  EXPECT_TRUE(ZeroFrom(doc_.DocData, file.size()));
-}
-
-TEST_F(BackgroundReadTest, AFileCutShortWhileReadGivesTheBytesItStillHad) {
-  const Bytes file = Pattern(50000);
-  const std::string path = Write("cut.bin", file);
-  doc_.AfterChunk = [path](std::int64_t done) {
-    if (done == 8192) fs::resize_file(path, 10000);
-  };
-  ASSERT_TRUE(doc_.OpenDataFile(path).ok);
-  ASSERT_TRUE(WaitForRead());
-  EXPECT_EQ(Contents(doc_), Bytes(file.begin(), file.begin() + 10000));
-  EXPECT_TRUE(ZeroFrom(doc_.DocData, 10000));
-
-  // Removed under the reader: what was opened is still read, and nothing breaks.
-  const std::string gone = Write("gone.bin", file);
-  doc_.AfterChunk = [gone](std::int64_t done) {
-    if (done == 4096) fs::remove(gone);
-  };
-  ASSERT_TRUE(doc_.OpenDataFile(gone).ok);
-  ASSERT_TRUE(WaitForRead());
-  EXPECT_EQ(Contents(doc_), file);
-}
-
-TEST_F(BackgroundReadTest, CancelLeavesNothingLoadedAndANewLoadStopsTheOldRead) {
-  const Bytes file = Pattern(200000);
-  const std::string path = Write("slow.bin", file);
-  doc_.AfterChunk = [](std::int64_t) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
-  QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
-  QSignalSpy finished(&doc_, &DocumentBuffer::ReadFinished);
-  ASSERT_TRUE(doc_.OpenDataFile(path).ok);
-  doc_.CancelReading();
-  EXPECT_FALSE(doc_.Reading());
-  EXPECT_EQ(doc_.DocLength, 0);
-  EXPECT_TRUE(doc_.DocName.empty());
-  EXPECT_TRUE(doc_.DocPath.empty());
-  EXPECT_EQ(loaded.count(), 2);
-  EXPECT_EQ(finished.count(), 1);
-
-  // A load on the spot while a read is under way replaces it: its bytes, nothing late.
-  ASSERT_TRUE(doc_.OpenDataFile(path).ok);
-  const std::string small = Write("small.bin", {'a', 'b'});
-  doc_.BackgroundFrom = 1 << 20;
-  ASSERT_TRUE(doc_.OpenDataFile(small).ok);
-  EXPECT_FALSE(doc_.Reading());
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-  EXPECT_EQ(Contents(doc_), (Bytes{'a', 'b'}));
-  EXPECT_EQ(doc_.DocName, "small.bin");
-}
-
-// Held by a row build after the bytes are in, the load is still cancelled; data with edits
-// never is.
-TEST_F(BackgroundReadTest, CancelWhileHeldDropsTheLoadButNeverEdits) {
+// Held by a row build, the load is cancelled; data with edits never is.
+TEST_F(DocumentBufferTest, CancelWhileHeldDropsTheLoadButNeverEdits) {
   const std::string path = Write("held.bin", Pattern(5000));
-  EXPECT_FALSE(doc_.CancelReading());  // nothing under way
+  EXPECT_FALSE(doc_.CancelLoad());  // nothing holds the data
   for (const bool edited : {false, true}) {
     SCOPED_TRACE(edited ? "edited" : "as loaded");
-    ASSERT_TRUE(doc_.LoadDataFile(path).ok);
+    doc_.LoadDataFile(path);
     if (edited) {
       ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{0, 0x55}}));
     }
     doc_.Hold(true);
+    EXPECT_FALSE(doc_.WriteBytes(std::vector<ByteWrite>{{1, 0x55}}));  // the holder reads
     QSignalSpy replace(&doc_, &DocumentBuffer::AboutToReplace);
     QSignalSpy loaded(&doc_, &DocumentBuffer::Loaded);
-    QSignalSpy finished(&doc_, &DocumentBuffer::ReadFinished);
-    EXPECT_EQ(doc_.CancelReading(), !edited);
-    EXPECT_EQ(doc_.DocLength, edited ? 5000 : 0);
-    EXPECT_EQ(doc_.DocName.empty(), !edited);
+    EXPECT_EQ(doc_.CancelLoad(), !edited);
+    EXPECT_EQ(doc_.Length(), edited ? 5000 : 0);
+    EXPECT_EQ(doc_.Name().empty(), !edited);
     EXPECT_EQ(replace.count(), edited ? 0 : 1);
     EXPECT_EQ(loaded.count(), edited ? 0 : 1);
-    EXPECT_EQ(finished.count(), edited ? 0 : 1);
     doc_.Hold(false);
+  }
+}
+
+// An edit says which bytes it changed; undo and redo say the same range.
+TEST_F(DocumentBufferTest, ChangedCarriesTheRange) {
+  doc_.LoadDataFile(Write("r.bin", Pattern(100)));
+  QSignalSpy changed(&doc_, &DocumentBuffer::Changed);
+  ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{40, 0}, {7, 0}, {12, 0}}));
+  ASSERT_TRUE(doc_.Undo());
+  ASSERT_TRUE(doc_.Redo());
+  ASSERT_EQ(changed.count(), 3);
+  for (const QList<QVariant>& args : changed) {
+    EXPECT_EQ(args[0].toLongLong(), 7);
+    EXPECT_EQ(args[1].toLongLong(), 41);
   }
 }
 

@@ -3,6 +3,10 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,14 +15,22 @@
 namespace tyld::document {
 namespace {
 
-// Puts `bytes` in the document as a load does (no file needed), history and flag reset.
+// Loads `bytes` from a file, history and flag reset. Every other load reads the file on
+// demand instead of at once: the edits are an overlay over either.
 void Fill(DocumentBuffer& doc, const std::string& bytes) {
-  ASSERT_EQ(doc.Paste(bytes, false, "/tmp"), BufferError::None);  // the data, then CR LF
-  doc.DocLength = static_cast<std::int32_t>(bytes.size());
+  static int loads = 0;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("tyld-edit-" + std::to_string(::getpid()) + ".bin");
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  doc.InMemoryBelow = ++loads % 2 == 0 ? 0 : Offset{8} << 20;
+  doc.LoadDataFile(path.string());
+  std::filesystem::remove(path);  // an open file reads on without its name
+  ASSERT_EQ(doc.Length(), static_cast<Offset>(bytes.size()));
 }
 
 std::string Text(const DocumentBuffer& doc) {
-  return {reinterpret_cast<const char*>(doc.Data().data()), doc.Data().size()};
+  const std::vector<std::uint8_t> bytes = doc.ReadRange(0, doc.Length());
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 bool Write(DocumentBuffer& doc, std::vector<ByteWrite> writes) { return doc.WriteBytes(writes); }
@@ -88,7 +100,6 @@ TEST(EditHistory, WritesThatChangeNothingAreNoStepAndNoSignal) {
   QSignalSpy flag(&doc, &DocumentBuffer::ModifiedChanged);
   EXPECT_FALSE(Write(doc, {{0, 'a'}, {-1, 'x'}, {4, 'x'}, {1 << 30, 'x'}}));  // same value, outside the data
   EXPECT_EQ(Text(doc), "abcd");
-  EXPECT_EQ(doc.DocData[4], '\r');  // the byte after the data is not data
   EXPECT_FALSE(doc.CanUndo());
   EXPECT_EQ(changed.count(), 0);
 
@@ -106,20 +117,21 @@ TEST(EditHistory, WritesThatChangeNothingAreNoStepAndNoSignal) {
 // is saved, and undoing that write gives the file its own byte back.
 TEST(EditHistory, TheShownFinalByteFollowsUndoAndRedo) {
   DocumentBuffer doc;
-  Fill(doc, std::string("ab\x1A", 3));
-  doc.ShownNulAt = 2;
+  Fill(doc, std::string("ab\0", 3));
+  ASSERT_EQ(doc.ShownNulAt(), 2);
+  EXPECT_EQ(Text(doc), "ab\x1A");
   EXPECT_TRUE(Write(doc, {{2, 0x1A}}));  // same value, yet a change to what is saved
-  EXPECT_TRUE(doc.ShownNulWritten);
+  EXPECT_TRUE(doc.ShownNulWritten());
   EXPECT_TRUE(doc.Modified());
   EXPECT_FALSE(Write(doc, {{2, 0x1A}}));  // now it is no change
   EXPECT_TRUE(Write(doc, {{2, 'c'}, {0, 'A'}}));
   ASSERT_TRUE(doc.Undo());
-  EXPECT_TRUE(doc.ShownNulWritten);  // the first write still stands
+  EXPECT_TRUE(doc.ShownNulWritten());  // the first write still stands
   ASSERT_TRUE(doc.Undo());
-  EXPECT_FALSE(doc.ShownNulWritten);
+  EXPECT_FALSE(doc.ShownNulWritten());
   EXPECT_FALSE(doc.Modified());
   ASSERT_TRUE(doc.Redo());
-  EXPECT_TRUE(doc.ShownNulWritten);
+  EXPECT_TRUE(doc.ShownNulWritten());
 }
 
 TEST(EditHistory, NewContentClearsTheHistory) {
@@ -127,7 +139,6 @@ TEST(EditHistory, NewContentClearsTheHistory) {
   Fill(doc, "abcd");
   ASSERT_TRUE(Write(doc, {{0, 'X'}}));
   // An appended paste keeps the edit in the data, so it stays unsaved; nothing to undo.
-  doc.LastBuildWasText = 1;
   ASSERT_EQ(doc.Paste("ef", true, "/tmp"), BufferError::None);
   EXPECT_TRUE(doc.Modified());
   EXPECT_FALSE(doc.CanUndo());

@@ -105,7 +105,8 @@ bool AnyContains(const QStringList& texts, const char* what) {
   return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(s); });
 }
 
-// A screen that does nothing: the dialogs under test belong to the main window.
+// A screen that does nothing but take the data as text: the dialogs under test belong to
+// the main window.
 class IdleScreen : public QWidget, public pages::ScreenCommands {
  public:
   explicit IdleScreen(QWidget* parent) : QWidget(parent) {}
@@ -114,6 +115,7 @@ class IdleScreen : public QWidget, public pages::ScreenCommands {
   void Repaint() override {}
   void Rebuild() override {}
   QWidget& Widget() override { return *this; }
+  [[nodiscard]] bool ShowsDataAsText() const override { return true; }  // as the ASCII screen after text
 };
 
 class ViewerDialogsTest : public testing::Test {
@@ -138,7 +140,6 @@ TEST_F(ViewerDialogsTest, PasteQuestionAndFileFontPrintDialogsSpeakJapanese) {
   // The second paste onto text asks whether to append.
   QApplication::clipboard()->setText(QStringLiteral("abc"));
   frame_->Run(app::Command::Paste);
-  state_.document.LastBuildWasText = 1;
   const QStringList paste = TextsOfModal([this] { frame_->Run(app::Command::Paste); }, "paste-question.png");
   EXPECT_TRUE(paste.contains(QStringLiteral("もとのデータに追加しますか？"))) << paste.join('|').toStdString();
   EXPECT_TRUE(AnyContains(paste, "はい") && AnyContains(paste, "いいえ")) << paste.join('|').toStdString();

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <signal.h>
 #include <sys/mount.h>
 
@@ -55,7 +57,7 @@ class RenderTest : public testing::Test {
     return RunFrom(args, in, out_);
   }
   int RunFrom(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-              std::int64_t stdinLimit = document::kMaxFileSize) {
+              std::int64_t stdinLimit = std::numeric_limits<std::int64_t>::max()) {
     out_.str("");
     err_.str("");
     const ParseResult parsed = ParseRenderArguments(args);
@@ -651,7 +653,7 @@ TEST_F(RenderTest, StandardInputStopsAtTheSizeLimit) {
   Endless endless;
   std::istream in(&endless);
   EXPECT_EQ(RunFrom({"--format", "txt", "-"}, in, out_, kLimit), kNothingToPrint);
-  EXPECT_NE(err_.str().find("ファイルが大きすぎます"), std::string::npos) << err_.str();
+  EXPECT_NE(err_.str().find("標準入力が大きすぎます"), std::string::npos) << err_.str();
   EXPECT_LE(endless.given, kLimit + 4096);
   // Just below the limit it is rendered.
   std::istringstream small(std::string(kLimit - 1, 'b'));

@@ -10,6 +10,7 @@ namespace tyld::search {
 namespace {
 
 using testing::Dump;
+using testing::MarksOf;
 
 TEST(ByteSearch, ParseHexByte) {
   struct Case {
@@ -26,7 +27,7 @@ TEST(ByteSearch, ParseHexByte) {
 struct Fixture {
   ByteSearchState state;
   std::vector<std::uint8_t> data = {0x00, 0x41, 0x41, 0x42};
-  std::vector<std::uint8_t> marks = std::vector<std::uint8_t>(5, 0);  // data length + 1
+  Highlights marks;
 };
 
 TEST(ByteSearch, Matching) {
@@ -43,10 +44,11 @@ TEST(ByteSearch, Matching) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    f.marks.assign(5, 0xFF);  // stale colours and sequence marks are all replaced
+    f.marks.AddRange(0, 4);  // stale colours and sequence marks are all replaced
+    f.marks.sequenceCleared = true;
     ASSERT_EQ(ConfirmByteSearch(c.request, f.state), std::nullopt) << c.name;
-    MatchBytes(f.data, f.marks, f.state);
-    EXPECT_EQ(Dump(f.marks), c.marks) << c.name;
+    MatchBytes(f.marks, f.state);
+    EXPECT_EQ(Dump(MarksOf(f.marks, f.data)), c.marks) << c.name;
   }
 }
 
@@ -65,9 +67,10 @@ TEST(ByteSearch, TitleAndCancel) {
   EXPECT_EQ(f.state.ByteSearchActive, 1);
   EXPECT_EQ(ByteSearchTitle(f.state), "ﾊﾞｲﾄｻｰﾁ中 [0A h0D h]");
 
-  f.marks = {1, 2, 4, 8, 3};
+  MatchBytes(f.marks, f.state);
+  f.marks.AddRange(1, 3);
   CancelByteSearch(f.marks, f.state);
-  EXPECT_EQ(Dump(f.marks), "00000");
+  EXPECT_EQ(Dump(MarksOf(f.marks, f.data)), "00000");
   EXPECT_EQ(f.state.ByteSearchActive, 0);
   EXPECT_EQ(ByteSearchTitle(f.state), "");
   EXPECT_EQ(HexByteText(f.state.SearchByte[0]), "0A");  // values stay for the next opening
@@ -80,11 +83,11 @@ TEST(ByteSearch, RemovesSequenceMarks) {
   Fixture f;
   SequenceSearchState seq;
   ASSERT_EQ(ConfirmSequenceSearch({{"41", "42"}, 2}, seq), std::nullopt);
-  RunSequenceSearch(f.data, f.marks, seq);
-  ASSERT_EQ(Dump(f.marks), "00220");
+  RunSequenceSearch(ReaderOf(f.data), 4, f.marks, seq);
+  ASSERT_EQ(Dump(MarksOf(f.marks, f.data)), "00220");
   ASSERT_EQ(ConfirmByteSearch({{"00", "", "", ""}, {3, 0, 0, 0}}, f.state), std::nullopt);
-  MatchBytes(f.data, f.marks, f.state);
-  EXPECT_EQ(Dump(f.marks), "40000");
+  MatchBytes(f.marks, f.state);
+  EXPECT_EQ(Dump(MarksOf(f.marks, f.data)), "40000");
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include "bytes.h"
+#include "search/byte_search.h"
 
 namespace tyld::search {
 namespace {
 
 using testing::Dump;
+using testing::MarksOf;
 
 SequenceSearchState Confirmed(SequenceSearchRequest request) {
   SequenceSearchState state;
@@ -24,7 +26,7 @@ TEST(SequenceSearch, Matching) {
     const char* name;
     SequenceSearchRequest request;
     std::vector<std::uint8_t> data;
-    std::vector<std::size_t> found;
+    std::vector<std::int64_t> found;
     std::string marks;  // one more than the data, as allocated for it
   };
   const Case cases[] = {
@@ -38,20 +40,43 @@ TEST(SequenceSearch, Matching) {
   for (const auto& c : cases) {
     auto state = Confirmed(c.request);
     state.ResultAddress = {99};  // a previous search's results are dropped
-    std::vector<std::uint8_t> marks(c.data.size() + 1, 0);
-    const auto notice = RunSequenceSearch(c.data, marks, state);
+    Highlights marks;
+    const auto notice = RunSequenceSearch(ReaderOf(c.data), static_cast<std::int64_t>(c.data.size()), marks, state);
     EXPECT_EQ(state.ResultAddress, c.found) << c.name;
-    EXPECT_EQ(Dump(marks), c.marks) << c.name;
+    EXPECT_EQ(Dump(MarksOf(marks, c.data)), c.marks) << c.name;
     EXPECT_EQ(notice, c.found.empty() ? std::optional(kNoOccurrence) : std::nullopt) << c.name;
   }
 }
 
+// A byte search's marks stay, but bit 1 is the sequence search's alone after it runs.
 TEST(SequenceSearch, KeepsOtherColourBits) {
   auto state = Confirmed({{"41"}, 1});
-  const std::vector<std::uint8_t> data = {0x41, 0x00, 0x00};
-  std::vector<std::uint8_t> marks = {0x01, 0x0F, 0x02, 0x00};
-  RunSequenceSearch(data, marks, state);
-  EXPECT_EQ(marks, (std::vector<std::uint8_t>{0x03, 0x0D, 0x00, 0x00}));
+  const std::vector<std::uint8_t> data = {0x41, 0x00, 0x02};
+  Highlights marks;
+  ByteSearchState bytes;
+  bytes.SearchByte = {0x41, 0x00, 0x02, 0x00};
+  bytes.ByteColour = {1, 4, 2, 0};
+  MatchBytes(marks, bytes);
+  ASSERT_EQ(MarksOf(marks, data), (std::vector<std::uint8_t>{0x01, 0x08, 0x02, 0x00}));
+  RunSequenceSearch(ReaderOf(data), 3, marks, state);
+  EXPECT_EQ(MarksOf(marks, data), (std::vector<std::uint8_t>{0x03, 0x08, 0x00, 0x00}));
+}
+
+// Read a piece at a time, a search finds what one look at all the data finds: occurrences
+// across the seams of its pieces once each, in order, as the marks of any range show them.
+TEST(SequenceSearch, PiecesFindWhatTheWholeDataHas) {
+  std::vector<std::uint8_t> data((std::size_t{4} << 20) * 2 + 100, 0x00);
+  const std::int64_t seams[] = {100, (std::int64_t{4} << 20) - 3, (std::int64_t{8} << 20) - 2,
+                                static_cast<std::int64_t>(data.size()) - 4};
+  for (const std::int64_t at : seams)
+    for (int k = 0; k < 4; ++k) data[static_cast<std::size_t>(at + k)] = static_cast<std::uint8_t>(0xA0 + k);
+  auto state = Confirmed({{"A0", "A1", "A2", "A3"}, 4});
+  Highlights marks;
+  EXPECT_EQ(RunSequenceSearch(ReaderOf(data), static_cast<std::int64_t>(data.size()), marks, state), std::nullopt);
+  EXPECT_EQ(state.ResultAddress, std::vector<std::int64_t>(std::begin(seams), std::end(seams)));
+  std::vector<std::uint8_t> page(6);
+  MarkRange(marks, std::span(data).subspan(static_cast<std::size_t>(seams[2] - 1), 6), seams[2] - 1, page);
+  EXPECT_EQ(Dump(page), "022220");
 }
 
 TEST(SequenceSearch, LimitOfTwoHundred) {
@@ -63,11 +88,12 @@ TEST(SequenceSearch, LimitOfTwoHundred) {
   for (const auto& c : {Case{199, 199, false}, Case{200, 200, true}, Case{250, 200, true}}) {
     std::vector<std::uint8_t> data(static_cast<std::size_t>(c.occurrences) * 2, 0x00);
     for (std::size_t i = 0; i < data.size(); i += 2) data[i] = 0x7E;
-    std::vector<std::uint8_t> marks(data.size() + 1);
+    Highlights hl;
     auto state = Confirmed({{"7e"}, 1});
-    const auto notice = RunSequenceSearch(data, marks, state);
+    const auto notice = RunSequenceSearch(ReaderOf(data), static_cast<std::int64_t>(data.size()), hl, state);
+    const std::vector<std::uint8_t> marks = MarksOf(hl, data);
     EXPECT_EQ(state.ResultAddress.size(), c.kept) << c.occurrences;
-    EXPECT_EQ(state.ResultAddress.back(), (c.kept - 1) * 2) << c.occurrences;
+    EXPECT_EQ(state.ResultAddress.back(), static_cast<std::int64_t>((c.kept - 1) * 2)) << c.occurrences;
     if (c.message) {
       ASSERT_TRUE(notice.has_value());
       EXPECT_EQ(notice->text, "該当数が想定数(200) に達しましたので途中で打ち切りました");

@@ -32,9 +32,12 @@ QByteArray Pattern(std::size_t n, int seed) {
 }
 
 void Fill(document::DocumentBuffer& doc, const QByteArray& bytes) {
-  doc.DocData.assign(bytes.begin(), bytes.end());
-  doc.DocData.push_back(0);
-  doc.DocLength = static_cast<std::int32_t>(bytes.size());
+  doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())}, "");
+}
+
+QByteArray Contents(const document::DocumentBuffer& doc) {
+  const std::vector<std::uint8_t> d = doc.ReadRange(0, doc.Length());
+  return {reinterpret_cast<const char*>(d.data()), static_cast<qsizetype>(d.size())};
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -67,7 +70,7 @@ TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
     SCOPED_TRACE(testing::Message() << (c.edits.size() == 0 ? "unedited" : c.edits.back()) << " undos " << c.undos
                                     << " redos " << c.redos);
     doc.LoadDataFile(original.toStdString());
-    ASSERT_EQ(doc.DocData[3], 0x1A);  // shown and printed as 0x1A
+    ASSERT_EQ(doc.ReadRange(3, 1).at(0), 0x1A);  // shown and printed as 0x1A
     auto* editor = new ByteEditorWindow(doc, start);
     editor->findChild<QLineEdit*>("address")->setText(QStringLiteral("3"));
     editor->EnterAddress();
@@ -145,7 +148,7 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
 
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(target), QByteArray("old content"));
-  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(doc.DocData.data()), doc.DocLength), bytes);
+  EXPECT_EQ(Contents(doc), bytes);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_TRUE(boxes.Calls()[0].text.startsWith(QStringLiteral("ファイル %1 の書込み中にエラーが発生しました。\n").arg(target)))

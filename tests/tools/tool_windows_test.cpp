@@ -163,9 +163,9 @@ TEST(SequenceSearchWindow, EnterInTheCountWrapsToTheFirstByte) {
 class ByteMaintenanceWindow : public testing::Test {
  protected:
   ByteMaintenanceWindow() {
-    for (int i = 0; i < 0x200; ++i) doc_.DocData.push_back(static_cast<std::uint8_t>(i));
-    doc_.DocData.push_back(0);
-    doc_.DocLength = 0x200;
+    std::vector<std::uint8_t> bytes;
+    for (int i = 0; i < 0x200; ++i) bytes.push_back(static_cast<std::uint8_t>(i));
+    doc_.LoadBytes(bytes, "");
     w_ = new ByteEditorWindow(doc_, start_);
     screen_.Listen(*w_, doc_);
     w_->show();
@@ -184,7 +184,7 @@ class ByteMaintenanceWindow : public testing::Test {
 
   ScreenStandIn screen_;
   [[nodiscard]] std::vector<std::uint8_t> Data() const {
-    return {doc_.Data().begin(), doc_.Data().end()};
+    return doc_.ReadRange(0, doc_.Length());
   }
   document::DocumentBuffer doc_;
   std::uint32_t start_ = 0x77;  // a new window starts at 0 whatever was before
