@@ -116,6 +116,15 @@ MainWindow::MainWindow(const pages::Workspace& workspace) : workspace_(workspace
   statusBarAction_->setChecked(!bar->isHidden());
   connect(statusBarAction_, &QAction::toggled, bar, &QWidget::setVisible);
   mdi_->viewport()->installEventFilter(this);
+  placementDeadline_ = new QTimer(this);
+  placementDeadline_->setSingleShot(true);
+  placementDeadline_->setInterval(3000);
+  connect(placementDeadline_, &QTimer::timeout, this, [this] { placedFrame_.reset(); });
+  // A pane put out of place is put back once the change that moved it is over.
+  arrangeLater_ = new QTimer(this);
+  arrangeLater_->setSingleShot(true);
+  arrangeLater_->setInterval(0);
+  connect(arrangeLater_, &QTimer::timeout, this, &MainWindow::ArrangeScreens);
   BuildMenus();
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     BuildMenus();
@@ -682,7 +691,7 @@ void MainWindow::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   KeepPlacedFrame();
   // A window manager without frames never tells margins: the placement stands as made.
-  if (placedFrame_) QTimer::singleShot(3000, this, [this] { placedFrame_.reset(); });
+  if (placedFrame_) placementDeadline_->start();
   ArrangeScreens();
 }
 
@@ -704,7 +713,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     ArrangeScreens();
   } else if ((watched == asciiFrame_ || watched == binaryFrame_) && !arranging_ &&
              (type == QEvent::Move || type == QEvent::Resize || type == QEvent::WindowStateChange)) {
-    QTimer::singleShot(0, this, &MainWindow::ArrangeScreens);
+    arrangeLater_->start();
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -23,6 +23,7 @@ class QMenu;
 class QToolBar;
 class QPrinter;
 class QLabel;
+class QTimer;
 
 namespace tyld::app {
 
@@ -129,6 +130,8 @@ class MainWindow : public QMainWindow {
   QAction* statusBarAction_ = nullptr;
   // The outer rectangle placed at start, until the window manager's frame is known.
   std::optional<QRect> placedFrame_;
+  QTimer* placementDeadline_ = nullptr;  // a window manager without frames never tells them
+  QTimer* arrangeLater_ = nullptr;
   bool arranging_ = false;
   QList<QAction*> recentActions_;
   QPointer<ScreenFrame> binaryFrame_;

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace tyld::tools {
 namespace {
@@ -39,9 +40,9 @@ QPoint PlaceBeside(const QSize& size, const QRect& page, const QList<QRect>& tak
     // Kept on the screen area (a window larger than it starts at its corner).
     const QRect r(std::max(screen.left(), std::min(c.x(), screen.right() + 1 - w)),
                   std::max(screen.top(), std::min(c.y(), screen.bottom() + 1 - h)), w, h);
-    long long cost = Overlap(r, page);
     // Covering another tool weighs more than covering the page.
-    for (const QRect& t : taken) cost += 4 * Overlap(r, t);
+    const long long cost = std::accumulate(taken.begin(), taken.end(), Overlap(r, page),
+                                           [&r](long long sum, const QRect& t) { return sum + 4 * Overlap(r, t); });
     if (cost < bestCost) {
       bestCost = cost;
       best = r.topLeft();
