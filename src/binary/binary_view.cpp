@@ -265,9 +265,10 @@ bool BinaryView::Run(ScreenAction action) {
 bool BinaryView::CanRun(ScreenAction action) const {
   switch (action) {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
-    case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator: case ScreenAction::SaveAs:
+    case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator:
       return true;
-    case ScreenAction::Save: return !Shared().document.Path().empty();  // nothing loaded: nowhere to write
+    // A file that could not be read left nothing to save, and no file to write over.
+    case ScreenAction::Save: case ScreenAction::SaveAs: return Shared().document.HasDataToSave();
     default:
       return PagedView::CanRun(action);
   }

@@ -112,6 +112,8 @@ void DocumentBuffer::Clear() {
   displayName_.clear();
   shownNulAt_ = -1;
   shownNulWritten_ = false;
+  loadedFile_.reset();
+  pasted_ = false;
   ResetHistory(false);
 }
 
@@ -184,7 +186,11 @@ void DocumentBuffer::Apply(const EditStep& step, bool undo) {
   emit ModifiedChanged();
 }
 
-void DocumentBuffer::MarkSaved() {
+void DocumentBuffer::MarkSaved(const std::optional<platform::FileIdentity>& written) {
+  if (written) {
+    loadedFile_ = written;
+    pasted_ = false;
+  }
   history_.MarkSaved();
   emit ModifiedChanged();
 }
@@ -218,6 +224,7 @@ void DocumentBuffer::LoadDataFile(const std::string& path) {
   file_ = nullptr;
   std::unique_ptr<ByteSource> source;
   Offset length = 0;
+  std::optional<platform::FileIdentity> readFrom;
   // Directories, devices and pipes are not data files; a pipe would block the read.
   if (std::unique_ptr<platform::PositionedFile> file = platform::PositionedFile::Open(path)) {
     length = file->Size();
@@ -225,17 +232,22 @@ void DocumentBuffer::LoadDataFile(const std::string& path) {
       ByteBlock bytes;
       if (FreshBlock(bytes, length)) {
         const Offset got = file->ReadAt(0, std::span(bytes.data(), bytes.size()));
+        // Only a file that could be read is one the data came from.
+        if (got >= 0) readFrom = file->Identity();
         length = std::max<Offset>(got, 0);
         bytes.resize(static_cast<std::size_t>(length));
         source = std::make_unique<MemorySource>(std::move(bytes));
       }
     } else {
+      readFrom = file->Identity();
       auto fileSource = std::make_unique<FileSource>(std::move(file));
       file_ = fileSource.get();
       source = std::move(fileSource);
     }
   }
   TakeSource(std::move(source), length);
+  loadedFile_ = readFrom;
+  pasted_ = false;
   path_ = path;
   fullPath_ = path;
   NameAfterPath(path);
@@ -248,6 +260,8 @@ void DocumentBuffer::LoadBytes(std::span<const std::uint8_t> bytes, const std::s
   file_ = nullptr;
   ByteBlock block(bytes.begin(), bytes.end());
   TakeSource(std::make_unique<MemorySource>(std::move(block)), static_cast<Offset>(bytes.size()));
+  loadedFile_.reset();  // made elsewhere: no file of its own to write over
+  pasted_ = false;
   path_ = path;
   fullPath_ = path;
   NameAfterPath(path);
@@ -304,6 +318,8 @@ BufferError DocumentBuffer::Paste(std::string_view clipboard, bool append, std::
   displayName_ = kPasteName;
   ext_.clear();
   path_ = PastePath(workDir);
+  loadedFile_.reset();  // the paste path is not a file the data came from
+  pasted_ = true;
   emit Loaded();
   return BufferError::None;
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -93,8 +94,15 @@ class DocumentBuffer : public QObject {
   [[nodiscard]] bool CanRedo() const { return history_.CanRedo(); }
   // The data differs from the file as loaded or last saved by the overwrite-save.
   [[nodiscard]] bool Modified() const { return history_.Modified(); }
-  // The overwrite-save wrote the data to Path().
-  void MarkSaved();
+  // The overwrite-save wrote the data to Path(); `written` is the file that holds it now
+  // (a new one when the save replaced the old), which a later overwrite-save must find there.
+  void MarkSaved(const std::optional<platform::FileIdentity>& written = std::nullopt);
+  // The file the data was read from, the one the overwrite-save may write over: none when
+  // nothing was read (a missing, unreadable or non-regular file, or no load).
+  [[nodiscard]] const std::optional<platform::FileIdentity>& LoadedFile() const { return loadedFile_; }
+  // There is data to save, and a file the overwrite-save may write: data read from Path(),
+  // or pasted data (saved at its own path). A file that could not be read left none.
+  [[nodiscard]] bool HasDataToSave() const { return !path_.empty() && (loadedFile_ || pasted_); }
   // The offsets the edits in effect changed, ascending, with the bytes they now hold.
   [[nodiscard]] const std::map<Offset, std::uint8_t>& Overlay() const { return overlay_; }
 
@@ -161,6 +169,8 @@ class DocumentBuffer : public QObject {
   Offset shownNulAt_ = -1;
   bool shownNulWritten_ = false;  // follows the edits, their undo and redo
   EditHistory history_;
+  std::optional<platform::FileIdentity> loadedFile_;
+  bool pasted_ = false;
   int holds_ = 0;
 
   mutable std::mutex contiguousMutex_;

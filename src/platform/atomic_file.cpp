@@ -5,17 +5,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <vector>
 
 #ifdef _WIN32
+#include <QSaveFile>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
 #else
+#include <dirent.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -25,7 +30,17 @@ namespace tyld::platform {
 namespace {
 
 FileWriteResult Failure(const char* step, const std::string& path, int err) {
-  return {false, err, std::string(step) + " " + path + ": " + std::generic_category().message(err)};
+  FileWriteResult r;
+  r.errorNumber = err;
+  r.error = std::string(step) + " " + path + ": " + std::generic_category().message(err);
+  return r;
+}
+
+FileWriteResult Written(const std::optional<FileIdentity>& file) {
+  FileWriteResult r;
+  r.ok = true;
+  r.written = file;
+  return r;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -54,43 +69,10 @@ std::wstring Wide(const std::string& utf8) {
   MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
   return w;
 }
-int OpenNew(const std::string& p) {
-  return _wopen(Wide(p).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-                _S_IREAD | _S_IWRITE);
-}
-int SyncFile(int fd) { return _commit(fd); }
-int CloseFile(int fd) { return _close(fd); }
-void RemoveFile(const std::string& p) { _wunlink(Wide(p).c_str()); }
-int MoveOver(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
-                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return 0;
-  }
-  errno = EACCES;
-  return -1;
-}
-int OpenExisting(const std::string& p) { return _wopen(Wide(p).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
-int Resize(int fd, std::uint64_t size) { return _chsize_s(fd, static_cast<__int64>(size)) == 0 ? 0 : -1; }
-#else
-int OpenNew(const std::string& p) {
-  return ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-}
-int SyncFile(int fd) { return ::fsync(fd); }
-int CloseFile(int fd) { return ::close(fd); }
-void RemoveFile(const std::string& p) { ::unlink(p.c_str()); }
-int MoveOver(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str());
-}
-int OpenExisting(const std::string& p) { return ::open(p.c_str(), O_WRONLY | O_CLOEXEC); }
-int Resize(int fd, std::uint64_t size) { return ::ftruncate(fd, static_cast<off_t>(size)); }
 #endif
 
-std::filesystem::path FsPath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-// Temporary files of a save are named after their target, so that a later save of the same
-// target can find and remove what an interrupted one left behind.
+// Temporary files of a save are named after their target and the process that writes them,
+// so that a later save can tell an abandoned one of its own from anything else.
 std::string TemporaryPrefix(const std::string& target) {
   // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "." + name.
   std::string prefix = ".";
@@ -99,83 +81,35 @@ std::string TemporaryPrefix(const std::string& target) {
   return prefix;
 }
 constexpr std::size_t kTemporarySuffix = 6;
+constexpr char kSuffixChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-std::string RandomSuffix() {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+std::string TemporaryName(const std::string& target) {
   static std::mt19937_64 random{std::random_device{}()};
   std::string suffix(kTemporarySuffix, 'X');
-  for (char& c : suffix) c = kChars[random() % (sizeof kChars - 1)];
-  return suffix;
-}
-
-void RemoveLeftovers(const std::string& target) {
-  const std::string prefix = TemporaryPrefix(target);
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it(FsPath(DirectoryOf(target)), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::u8string name = it->path().filename().u8string();
-    if (name.size() != prefix.size() + kTemporarySuffix ||
-        std::string_view(reinterpret_cast<const char*>(name.data()), prefix.size()) != prefix)
-      continue;
-    std::error_code kind;
-    if (it->is_regular_file(kind) && !it->is_symlink(kind)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
-  }
-}
-
-// Saving through a link writes the file it points to, not the link.
-bool ResolveLink(const std::string& path, std::string& target, FileWriteResult& failure) {
-  target = path;
-#ifndef _WIN32
-  struct stat link {};
-  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      failure = Failure("resolve", path, errno);
-      return false;
-    }
-    target = real;
-    std::free(real);
-  }
+  for (char& c : suffix) c = kSuffixChars[random() % (sizeof kSuffixChars - 1)];
+#ifdef _WIN32
+  const long pid = _getpid();
 #else
-  (void)failure;
+  const long pid = static_cast<long>(::getpid());
 #endif
-  return true;
+  return TemporaryPrefix(target) + std::to_string(pid) + "-" + suffix;
 }
 
-#ifndef _WIN32
-bool MayWrite(const std::string& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
-
-bool InOwnGroups(gid_t gid) {
-  if (gid == ::getegid()) return true;
-  const int n = ::getgroups(0, nullptr);
-  std::vector<gid_t> groups(static_cast<std::size_t>(n > 0 ? n : 0));
-  const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
-  for (int i = 0; i < got; ++i)
-    if (groups[static_cast<std::size_t>(i)] == gid) return true;
-  return false;
-}
-
-// Extended attributes (ACLs among them) of the old file onto the new one; the ones this user
-// may not set (security.*, trusted.*) are skipped.
-void CopyExtendedAttributes(const std::string& from, int toFd) {
-  const ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
-  if (size <= 0) return;
-  std::vector<char> names(static_cast<std::size_t>(size));
-  const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
-  std::vector<char> value;
-  for (ssize_t i = 0; i < got; i += static_cast<ssize_t>(std::strlen(names.data() + i)) + 1) {
-    const char* name = names.data() + i;
-    const ssize_t n = ::getxattr(from.c_str(), name, nullptr, 0);
-    if (n < 0) continue;
-    value.resize(static_cast<std::size_t>(n));
-    const ssize_t read = ::getxattr(from.c_str(), name, value.data(), value.size());
-    if (read >= 0) (void)::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(read), 0);
+// The process id in a name TemporaryName made for `prefix`'s target; 0 for any other name.
+long TemporaryOwner(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix)) return 0;
+  name.remove_prefix(prefix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || name.size() != dash + 1 + kTemporarySuffix) return 0;
+  long pid = 0;
+  for (const char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
   }
+  for (const char c : name.substr(dash + 1))
+    if (std::string_view(kSuffixChars).find(c) == std::string_view::npos) return 0;
+  return pid;
 }
-#endif
 
 // Writes everything, going on after short writes; a writer that makes no progress is
 // taken as a full disk rather than looped on.
@@ -191,17 +125,187 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const ChunkWriter& wri
   return 0;
 }
 
-// Gets the written bytes to the disk and closes the file; the first failure is kept.
-void FlushAndClose(int fd, int& err, const char*& step) {
-  if (err == 0 && SyncFile(fd) != 0) {
-    err = errno;
-    step = "flush";
+FileWriteResult NotTheFile(const std::string& path) {
+  FileWriteResult r;
+  r.errorNumber = ESTALE;
+  r.error = "check " + path + ": not the file the save was meant for";
+  r.replaced = true;
+  return r;
+}
+
+#ifndef _WIN32
+bool MayWrite(const std::string& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
+
+bool InOwnGroups(gid_t gid) {
+  if (gid == ::getegid()) return true;
+  const int n = ::getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<std::size_t>(n > 0 ? n : 0));
+  const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+  for (int i = 0; i < got; ++i)
+    if (groups[static_cast<std::size_t>(i)] == gid) return true;
+  return false;
+}
+
+FileIdentity IdentityOf(const struct stat& st) {
+  FileIdentity id;
+  id.device = static_cast<std::uint64_t>(st.st_dev);
+  id.inode = static_cast<std::uint64_t>(st.st_ino);
+  return id;
+}
+
+std::optional<FileIdentity> IdentityOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return IdentityOf(st);
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+  void Reset(int fd = -1) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
   }
-  if (CloseFile(fd) != 0 && err == 0) {
-    err = errno;
-    step = "close";
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The mode a new file gets from open(2): 0666 less the umask, read without changing it.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("Umask:")) return 0666 & ~static_cast<mode_t>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Extended attributes (ACLs among them) of the old file onto the new one; the ones this user
+// may not set (security.*, trusted.*) are skipped.
+void CopyExtendedAttributes(int fromFd, int toFd) {
+  const ssize_t size = ::flistxattr(fromFd, nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<std::size_t>(size));
+  const ssize_t got = ::flistxattr(fromFd, names.data(), names.size());
+  std::vector<char> value;
+  for (ssize_t i = 0; i < got; i += static_cast<ssize_t>(std::strlen(names.data() + i)) + 1) {
+    const char* name = names.data() + i;
+    const ssize_t n = ::fgetxattr(fromFd, name, nullptr, 0);
+    if (n < 0) continue;
+    value.resize(static_cast<std::size_t>(n));
+    const ssize_t read = ::fgetxattr(fromFd, name, value.data(), value.size());
+    if (read >= 0) (void)::fsetxattr(toFd, name, value.data(), static_cast<std::size_t>(read), 0);
   }
 }
+
+// Removes what earlier saves of `target` by this user abandoned: files named as
+// TemporaryName names them whose process no longer runs. Another user's files, a running
+// save's file and names of any other shape stay.
+void RemoveLeftovers(int dirFd, const std::string& target) {
+  const std::string prefix = TemporaryPrefix(target);
+  const int listFd = ::dup(dirFd);
+  if (listFd < 0) return;
+  DIR* dir = ::fdopendir(listFd);
+  if (dir == nullptr) {
+    ::close(listFd);
+    return;
+  }
+  std::vector<std::string> abandoned;
+  while (const dirent* entry = ::readdir(dir)) {
+    const long pid = TemporaryOwner(entry->d_name, prefix);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // runs, or cannot tell
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == ::geteuid())
+      abandoned.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  for (const std::string& name : abandoned) ::unlinkat(dirFd, name.c_str(), 0);
+}
+
+// Two Tyld processes saving one file take turns: the second then finds the file replaced or
+// writes after the first. A lock held elsewhere is waited for a few seconds only; a file
+// system without locks is written without.
+bool LockForSave(int fd) {
+  for (int wait = 0; wait < 300; ++wait) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return true;
+    ::usleep(10000);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// The planned target's folder, opened so that every later step names the file inside it.
+bool OpenFolder(const SavePlan& plan, Descriptor& dir, FileWriteResult& failure) {
+  const std::string folder = DirectoryOf(plan.target);
+  dir.Reset(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) failure = Failure("open", folder, errno);
+  return dir.get() >= 0;
+}
+
+// Opens the planned target in its folder, a link in its name refused, and checks that it
+// is the file the plan found. Non-blocking, so that a pipe put in its place cannot hang.
+bool OpenPlannedFile(const SavePlan& plan, int dirFd, int flags, Descriptor& file, FileWriteResult& failure) {
+  const std::string name = NameOf(plan.target);
+  file.Reset(::openat(dirFd, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+#ifdef O_PATH
+  // A file this user may write but not read is still looked at.
+  if (file.get() < 0 && errno == EACCES && (flags & O_ACCMODE) == O_RDONLY)
+    file.Reset(::openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+#endif
+  if (file.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT || err == ELOOP || err == EMLINK || err == ENXIO) {
+      failure = NotTheFile(plan.target);
+    } else {
+      failure = Failure("open", plan.target, err);
+    }
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) {
+    failure = Failure("open", plan.target, errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || !plan.identity || !SameFile(IdentityOf(st), *plan.identity)) {
+    failure = NotTheFile(plan.target);
+    return false;
+  }
+  return true;
+}
+
+// The name still leads to `expected` (none: to nothing).
+bool NameLeadsTo(int dirFd, const std::string& name, const std::optional<FileIdentity>& expected) {
+  struct stat st {};
+  if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return !expected && errno == ENOENT;
+  return expected && S_ISREG(st.st_mode) && SameFile(IdentityOf(st), *expected);
+}
+
+// Gives the new file the target's name without replacing anything that appeared there.
+int PutNew(int dirFd, const std::string& temp, const std::string& name) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(dirFd, temp.c_str(), dirFd, name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+  if (::linkat(dirFd, temp.c_str(), dirFd, name.c_str(), 0) != 0) return -1;
+  ::unlinkat(dirFd, temp.c_str(), 0);
+  return 0;
+}
+#endif
 
 }  // namespace
 
@@ -211,79 +315,137 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
 
 FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                                     const ChunkWriter& writer) {
-  if (path.empty()) return Failure("open", path, ENOENT);
-  std::string target;
-  if (FileWriteResult failure; !ResolveLink(path, target, failure)) return failure;
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  if (exists && (old.st_mode & S_IFMT) != S_IFREG) return Failure("open", target, EINVAL);
-
-  const std::string dir = DirectoryOf(target);
-  RemoveLeftovers(target);
-  const std::string stem = dir + "/" + TemporaryPrefix(target);
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = stem + RandomSuffix();
-    fd = OpenNew(temp);
-    if (fd < 0 && errno != EEXIST) return Failure("create temporary file in", dir, errno);
-  }
-  if (fd < 0) return Failure("create temporary file in", dir, EEXIST);
-
-#ifndef _WIN32
-  if (exists) {
-    // Best effort: a file system without modes or a non-root user may refuse these. The
-    // owner goes first (a change of owner clears set-id bits), the mode last.
-    (void)::fchown(fd, old.st_uid, old.st_gid);
-    CopyExtendedAttributes(target, fd);
-    (void)::fchmod(fd, old.st_mode & 07777);
-  }
-#endif
-
-  int err = WriteAll(fd, bytes, writer);
-  const char* step = "write";
-  FlushAndClose(fd, err, step);
-  if (err == 0 && MoveOver(temp, target) != 0) {
-    err = errno;
-    step = "replace";
-  }
-  if (err != 0) {
-    RemoveFile(temp);
-    return Failure(step, target, err);
-  }
-#ifndef _WIN32
-  // Make the rename itself durable; the data is already safe either way.
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    (void)::fsync(dfd);
-    ::close(dfd);
-  }
-#endif
-  return {true, 0, {}};
+  const SavePlan plan = PlanSave(path, bytes.size());
+  if (plan.way == SaveWay::Refused) return plan.refusal;
+  return WriteFileAtomically(plan, bytes, writer);
 }
 
-SavePlan PlanSave(const std::string& path, std::uint64_t size) {
+#ifdef _WIN32
+FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                    const ChunkWriter& writer) {
+  QSaveFile file(QString::fromStdString(plan.target));
+  if (!file.open(QIODevice::WriteOnly)) return Failure("create temporary file for", plan.target, EACCES);
+  int err = WriteAll(file.handle(), bytes, writer);
+  if (err == 0 && !file.commit()) err = EIO;
+  if (err != 0) {
+    file.cancelWriting();
+    return Failure("write", plan.target, err);
+  }
+  return Written(std::nullopt);
+}
+#else
+FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                    const ChunkWriter& writer) {
+  FileWriteResult failure;
+  Descriptor dir;
+  if (!OpenFolder(plan, dir, failure)) return failure;
+  const std::string name = NameOf(plan.target);
+  Descriptor old;
+  struct stat oldStat {};
+  if (plan.identity) {
+    if (!OpenPlannedFile(plan, dir.get(), O_RDONLY, old, failure)) return failure;
+    if (!LockForSave(old.get())) return Failure("lock", plan.target, errno);
+    // Locked, the name may have gone to a save that held the lock before.
+    if (!NameLeadsTo(dir.get(), name, plan.identity)) return NotTheFile(plan.target);
+    if (::fstat(old.get(), &oldStat) != 0) return Failure("open", plan.target, errno);
+  } else if (!NameLeadsTo(dir.get(), name, std::nullopt)) {
+    return Failure("create", plan.target, EEXIST);  // a file appeared since the plan
+  }
+
+  RemoveLeftovers(dir.get(), plan.target);
+  std::string temp;
+  Descriptor fd;
+  for (int attempt = 0; attempt < 100 && fd.get() < 0; ++attempt) {
+    temp = TemporaryName(plan.target);
+    // No access for others from the first moment: the final mode comes once it is ours.
+    fd.Reset(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (fd.get() < 0 && errno != EEXIST) return Failure("create temporary file in", DirectoryOf(plan.target), errno);
+  }
+  if (fd.get() < 0) return Failure("create temporary file in", DirectoryOf(plan.target), EEXIST);
+
+  int err = WriteAll(fd.get(), bytes, writer);
+  const char* step = "write";
+  // The owner, attributes and mode come once the bytes are in: until then the file is this
+  // user's alone. Best effort: a file system without modes or a non-root user may refuse
+  // these. The owner goes first (a change of owner clears set-id bits), the mode last.
+  if (err == 0 && plan.identity) {
+    (void)::fchown(fd.get(), oldStat.st_uid, oldStat.st_gid);
+    CopyExtendedAttributes(old.get(), fd.get());
+    (void)::fchmod(fd.get(), oldStat.st_mode & 07777);
+  } else if (err == 0) {
+    (void)::fchmod(fd.get(), NewFileMode());
+  }
+  if (err == 0 && ::fsync(fd.get()) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  const std::optional<FileIdentity> written = IdentityOf(fd.get());
+  if (::close(fd.Release()) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  bool replaced = false;
+  if (err == 0) {
+    // The last look before the rename: a file put there meanwhile is not written over.
+    if (!NameLeadsTo(dir.get(), name, plan.identity)) {
+      replaced = plan.identity.has_value();
+      err = plan.identity ? ESTALE : EEXIST;
+      step = plan.identity ? "check" : "create";
+    } else if ((plan.identity ? ::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str())
+                              : PutNew(dir.get(), temp, name)) != 0) {
+      err = errno;
+      step = "replace";
+    }
+  }
+  if (err != 0) {
+    ::unlinkat(dir.get(), temp.c_str(), 0);
+    return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
+  }
+  // Make the rename itself durable; the data is already safe either way.
+  (void)::fsync(dir.get());
+  return Written(written);
+}
+#endif
+
+SavePlan PlanSave(const std::string& path, std::uint64_t size, const std::optional<FileIdentity>& loaded) {
   SavePlan plan;
   if (path.empty()) {
     plan.refusal = Failure("open", path, ENOENT);
     return plan;
   }
-  std::string target;
-  if (!ResolveLink(path, target, plan.refusal)) return plan;
-  const std::string dir = DirectoryOf(target);
+  plan.target = path;
 #ifdef _WIN32
   (void)size;
-  if (_waccess(Wide(target).c_str(), 0) == 0 && _waccess(Wide(target).c_str(), 2) != 0) {
-    plan.refusal = Failure("open", target, EACCES);
+  (void)loaded;
+  if (_waccess(Wide(path).c_str(), 0) == 0 && _waccess(Wide(path).c_str(), 2) != 0) {
+    plan.refusal = Failure("open", path, EACCES);
     return plan;
   }
   plan.way = SaveWay::Replace;
   return plan;
 #else
+  // Saving through a link writes the file it points to, not the link.
+  struct stat link {};
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+      plan.refusal = loaded ? NotTheFile(path) : Failure("resolve", path, errno);
+      return plan;
+    }
+    plan.target = real;
+    plan.throughLink = true;
+    std::free(real);
+  }
+  const std::string& target = plan.target;
+  const std::string dir = DirectoryOf(target);
   struct stat old {};
-  if (::stat(target.c_str(), &old) != 0) {
+  if (::lstat(target.c_str(), &old) != 0) {
     // A new file: it can only be made in the folder, and then nothing is there to damage.
     const int missing = errno;
+    if (loaded && missing == ENOENT) {
+      plan.refusal = NotTheFile(target);  // the loaded file is gone
+      return plan;
+    }
     if (missing != ENOENT) {
       plan.refusal = Failure("open", target, missing);
       return plan;
@@ -295,6 +457,10 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
     plan.way = SaveWay::Replace;
     return plan;
   }
+  if (loaded && (!S_ISREG(old.st_mode) || !SameFile(IdentityOf(old), *loaded))) {
+    plan.refusal = NotTheFile(target);
+    return plan;
+  }
   if (!S_ISREG(old.st_mode)) {
     plan.refusal = Failure("open", target, EINVAL);
     return plan;
@@ -303,6 +469,7 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
     plan.refusal = Failure("open", target, errno);
     return plan;
   }
+  plan.identity = IdentityOf(old);
   plan.way = SaveWay::InPlace;
   struct statvfs fs {};
   const bool root = ::geteuid() == 0;
@@ -324,41 +491,67 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size) {
 }
 
 FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::uint8_t> bytes) {
-  return WriteFileInPlace(path, bytes, SystemWrite);
+  const SavePlan plan = PlanSave(path, bytes.size());
+  if (plan.way == SaveWay::Refused) return plan.refusal;
+  return WriteFileInPlace(plan, bytes, SystemWrite);
 }
 
-FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
                                  const ChunkWriter& writer) {
-  std::string target;
-  if (FileWriteResult failure; !ResolveLink(path, target, failure)) return failure;
-  const int fd = OpenExisting(target);
-  if (fd < 0) return Failure("open", target, errno);
+#ifdef _WIN32
+  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return Failure("open", plan.target, errno);
+  int err = WriteAll(fd, bytes, writer);
+  const char* step = "write";
+  if (err == 0 && _chsize_s(fd, static_cast<__int64>(bytes.size())) != 0) {
+    err = EIO;
+    step = "truncate";
+  }
+  if (err == 0 && _commit(fd) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  _close(fd);
+  return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
+#else
+  FileWriteResult failure;
+  Descriptor dir;
+  if (!OpenFolder(plan, dir, failure)) return failure;
+  Descriptor fd;
+  if (!OpenPlannedFile(plan, dir.get(), O_WRONLY, fd, failure)) return failure;
+  if (!LockForSave(fd.get())) return Failure("lock", plan.target, errno);
+  struct stat old {};
   int err = 0;
   const char* step = "write";
-  struct stat old {};
-  if (::fstat(fd, &old) != 0) {
+  if (::fstat(fd.get(), &old) != 0) {
     err = errno;
-    step = "open";
-  } else if ((old.st_mode & S_IFMT) != S_IFREG) {
-    err = EINVAL;
     step = "open";
   }
 #ifdef __linux__
   // The blocks are had before the first byte changes: a full disk leaves the file as it was.
   if (err == 0 && static_cast<std::uint64_t>(old.st_size) < bytes.size() &&
-      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
     err = errno;
     step = "reserve room for";
   }
 #endif
-  if (err == 0) err = WriteAll(fd, bytes, writer);
-  if (err == 0 && Resize(fd, bytes.size()) != 0) {
+  if (err == 0) err = WriteAll(fd.get(), bytes, writer);
+  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
     err = errno;
     step = "truncate";
   }
-  FlushAndClose(fd, err, step);
-  return err == 0 ? FileWriteResult{true, 0, {}} : Failure(step, target, err);
+  if (err == 0 && ::fsync(fd.get()) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  if (::close(fd.Release()) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  if (err != 0) return Failure(step, plan.target, err);
+  return Written(plan.identity);
+#endif
 }
 
 }  // namespace tyld::platform

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "platform/positioned_file.h"
 
 namespace tyld::platform {
 
@@ -13,13 +16,16 @@ struct FileWriteResult {
   bool ok = false;
   int errorNumber = 0;  // errno of the step that failed
   std::string error;    // "<step> <path>: <system text>", empty on success
+  // The name no longer leads to the file the save was planned for (or loaded from): it
+  // was removed, replaced or made a link. Nothing was written.
+  bool replaced = false;
+  std::optional<FileIdentity> written;  // the file that now holds the bytes, on success
 };
 
-// Writes `bytes` as the whole content of `path` (UTF-8). An existing target keeps its
-// permission bits, owner, group and extended attributes where allowed; a symbolic link is
-// followed and its target replaced. On failure the temporary file is removed and the
-// target is untouched. The temporary file is ".<name>.tyld-save-XXXXXX" beside the
-// target; ones left by an earlier, interrupted save of the same target are removed.
+struct SavePlan;
+
+// Writes `bytes` as the whole content of `path` (UTF-8): PlanSave, then the replacement
+// below whatever the plan says. A symbolic link is followed and its target replaced.
 [[nodiscard]] FileWriteResult WriteFileAtomically(const std::string& path,
                                                   std::span<const std::uint8_t> bytes);
 
@@ -28,6 +34,18 @@ struct FileWriteResult {
 using ChunkWriter = std::function<long(int fd, const std::uint8_t* data, std::size_t size)>;
 [[nodiscard]] FileWriteResult WriteFileAtomically(const std::string& path,
                                                   std::span<const std::uint8_t> bytes,
+                                                  const ChunkWriter& writer);
+
+// Replaces the planned target with a new file holding `bytes`, written beside it. The
+// target is reached through its folder without following a link in its name, and must
+// still be the file the plan found (or still be absent for a new file), checked on the
+// open file and again just before the rename; otherwise nothing is written (`replaced`).
+// An existing target's permission bits, owner, group and extended attributes are kept
+// where allowed. The new file has no access for others until it has the final mode. On
+// failure the temporary file is removed and the target is untouched. The temporary file is
+// ".<name>.tyld-save-<process id>-XXXXXX"; such files of this user left by a process that
+// no longer runs are removed, nothing else.
+[[nodiscard]] FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
                                                   const ChunkWriter& writer);
 
 // How a save of the target has to go, found before anything is written.
@@ -42,18 +60,26 @@ enum class InPlaceReason { None, FolderNotWritable, HardLinks, Ownership, NoRoom
 struct SavePlan {
   SaveWay way = SaveWay::Refused;
   InPlaceReason reason = InPlaceReason::None;
-  FileWriteResult refusal;  // errno and text when Refused
+  FileWriteResult refusal;  // errno and text when Refused (`replaced` when not the loaded file)
+  std::string target;       // the path written: the given one, or where its link leads
+  bool throughLink = false;  // the given name is a symbolic link to `target`
+  std::optional<FileIdentity> identity;  // the file found at `target`; none: a new file
 };
 
-// Decides how `size` bytes can be saved to `path` (a symbolic link is followed).
-[[nodiscard]] SavePlan PlanSave(const std::string& path, std::uint64_t size);
+// Decides how `size` bytes can be saved to `path` (a symbolic link is followed). With
+// `loaded`, the save goes over the file the data was loaded from: a name that now leads to
+// another file, or to none, is refused as `replaced`.
+[[nodiscard]] SavePlan PlanSave(const std::string& path, std::uint64_t size,
+                                const std::optional<FileIdentity>& loaded = std::nullopt);
 
-// Rewrites the existing file itself: the same inode, links, owner, group and mode. Room
-// for the new size is reserved first, so a full disk fails before a byte is written.
+// Rewrites the planned target itself: the same inode, links, owner, group and mode. It is
+// opened without following a link in its name and must be the file the plan found
+// (`replaced` otherwise). Room for the new size is reserved first, so a full disk fails
+// before a byte is written. Saves of one file by Tyld processes take turns.
+[[nodiscard]] FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                               const ChunkWriter& writer);
+// PlanSave and then the rewrite, whatever way the plan chose.
 [[nodiscard]] FileWriteResult WriteFileInPlace(const std::string& path,
                                                std::span<const std::uint8_t> bytes);
-[[nodiscard]] FileWriteResult WriteFileInPlace(const std::string& path,
-                                               std::span<const std::uint8_t> bytes,
-                                               const ChunkWriter& writer);
 
 }  // namespace tyld::platform

@@ -42,6 +42,11 @@ class PositionedFile {
   FileIdentity identity_;
 };
 
+// The same file (device and inode), whatever happened to its content since.
+[[nodiscard]] inline bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
 // The identity of the file at `path` now (a symbolic link followed); false when it is gone.
 bool IdentityOf(const std::string& path, FileIdentity& identity);
 

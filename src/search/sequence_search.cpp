@@ -90,11 +90,4 @@ std::string ResultFileText(const SequenceSearchState& state) {
   return text;
 }
 
-platform::FileWriteResult WriteResultFile(const std::string& path,
-                                          const SequenceSearchState& state) {
-  const std::string text = ResultFileText(state);
-  return platform::WriteFileAtomically(
-      path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-}
-
 }  // namespace tyld::search

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/atomic_file.h"
 #include "search/highlights.h"
 #include "search/notice.h"
 
@@ -63,10 +62,5 @@ std::string ResultListLine(int index, std::int64_t address);
 
 // The whole result file: "Sr=%3d Adr= 0x%06X\r\n" per result, nothing else.
 std::string ResultFileText(const SequenceSearchState& state);
-
-// Writes the result file so that a failure never leaves a half-written one; the dialog
-// shows kResultFileWritten or kResultFileOpenFailed (with the error) after it.
-platform::FileWriteResult WriteResultFile(const std::string& path,
-                                          const SequenceSearchState& state);
 
 }  // namespace tyld::search

@@ -6,7 +6,6 @@
 #include <unistd.h>
 #endif
 
-#include <QFileInfo>
 #include <cerrno>
 
 #include "platform/atomic_file.h"
@@ -28,36 +27,115 @@ long WriteSome(int fd, const std::uint8_t* data, std::size_t size) {
 #endif
 }
 
-// Writes the data, giving a final 0x00 that is shown as 0x1A its own byte back unless the
-// user wrote that byte: saving without an edit leaves the file as it was.
-platform::FileWriteResult WriteDocument(const std::string& path, const document::DocumentBuffer& doc, bool inPlace,
-                                        const platform::ChunkWriter& writeSome) {
-  const std::span<const std::uint8_t> data = doc.Contiguous(doc.Length());
-  // Bytes that cannot be read (a file cut short or gone since it was opened) are never
-  // written as anything else.
-  if (static_cast<std::int64_t>(data.size()) != doc.Length()) {
-    platform::FileWriteResult unread;
-    unread.errorNumber = EIO;
-    unread.error = "read " + doc.FullPath() + ": the loaded file changed or cannot be read";
-    return unread;
-  }
+bool Ask(QWidget* owner, const QString& text) {
+  return platform::MessageBox(owner, text, kCaptionConfirm, platform::Buttons::YesNo) == platform::Answer::Yes;
+}
+
+// A writer giving a final 0x00 that is shown as 0x1A its own byte back unless the user
+// wrote that byte: saving without an edit leaves the file as it was.
+platform::ChunkWriter DocumentWriter(const document::DocumentBuffer& doc, std::span<const std::uint8_t> data,
+                                     const platform::ChunkWriter& writeSome) {
   const std::int64_t nul = doc.ShownNulAt();
-  using Writer = platform::FileWriteResult (*)(const std::string&, std::span<const std::uint8_t>,
-                                               const platform::ChunkWriter&);
-  const Writer write = inPlace ? Writer{platform::WriteFileInPlace} : Writer{platform::WriteFileAtomically};
-  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten())
-    return write(path, data, writeSome);
+  if (nul < 0 || nul >= static_cast<std::int64_t>(data.size()) || doc.ShownNulWritten()) return writeSome;
   const std::uint8_t* base = data.data();
-  return write(path, data, [base, nul, &writeSome](int fd, const std::uint8_t* p, std::size_t size) -> long {
+  return [base, nul, writeSome](int fd, const std::uint8_t* p, std::size_t size) -> long {
     const std::int64_t offset = p - base;
     if (nul < offset || nul >= offset + static_cast<std::int64_t>(size)) return writeSome(fd, p, size);
     if (nul > offset) return writeSome(fd, p, static_cast<std::size_t>(nul - offset));  // up to the byte
     static const std::uint8_t kNul = 0;
     return writeSome(fd, &kNul, 1);
-  });
+  };
+}
+
+// Saves the data as `request` says (its bytes are the document's) and tells the user how it
+// went; `written` gets the file that holds the data now.
+bool SaveDocument(QWidget* owner, const document::DocumentBuffer& doc, SaveRequest request,
+                  const platform::ChunkWriter& writer, std::optional<platform::FileIdentity>* written = nullptr) {
+  request.bytes = doc.Contiguous(doc.Length());
+  const QString& path = request.path;
+  SaveOutcome saved;
+  // Bytes that cannot be read (a file cut short or gone since it was opened) are never
+  // written as anything else; nothing is opened then.
+  if (static_cast<std::int64_t>(request.bytes.size()) != doc.Length()) {
+    saved.result.errorNumber = EIO;
+    saved.result.error = "read " + doc.FullPath() + ": the loaded file changed or cannot be read";
+  } else {
+    saved = SaveBytes(owner, request, DocumentWriter(doc, request.bytes, writer));
+  }
+  if (saved.asked) return false;
+  const platform::FileWriteResult& result = saved.result;
+  if (result.replaced) {
+    platform::MessageBox(
+        owner,
+        request.loaded
+            ? QStringLiteral("ファイル %1 は読み込んだ後に削除されたか、別のファイルに置き換えられました。\n"
+                             "上書き保存はできません。名前を付けて保存してください。")
+                  .arg(path)
+            : QStringLiteral("ファイル %1 は書込みの直前に別のファイルに置き換えられました。\n"
+                             "ファイル %1 には書込んでいません。")
+                  .arg(path),
+        kCaptionDefault);
+    return false;
+  }
+  if (!result.ok) {
+    // Nothing was written to a refused target, the writer replaces the target only after
+    // every byte reached the disk, and a direct write fails on a full disk before the first
+    // byte: then the old file is intact and the data can be saved again.
+    const QString what = saved.notOpened ? QStringLiteral("ファイルのオープンに失敗しました。")
+                                         : QStringLiteral("ファイル %1 の書込み中にエラーが発生しました。").arg(path);
+    platform::MessageBox(owner,
+                         QStringLiteral("%1\n%2").arg(what, QString::fromStdString(result.error)) +
+                             (saved.untouched ? QStringLiteral("\nファイル %1 は変更されていません。").arg(path) : QString()),
+                         kCaptionDefault);
+    return false;
+  }
+  if (written != nullptr) *written = result.written;
+  platform::MessageBox(owner, QStringLiteral("ファイル %1 に書込みました").arg(path), kCaptionConfirm);
+  return true;
 }
 
 }  // namespace
+
+SaveOutcome SaveBytes(QWidget* owner, const SaveRequest& request, const platform::ChunkWriter& writer) {
+  SaveOutcome out;
+  const platform::SavePlan plan = platform::PlanSave(request.path.toStdString(), request.bytes.size(), request.loaded);
+  if (plan.way == platform::SaveWay::Refused) {
+    out.result = plan.refusal;
+    out.notOpened = true;
+    return out;
+  }
+  // The loaded file may be reached through a link: it is the same file. Any other link is
+  // followed only when the user agrees, having seen where it leads.
+  if (plan.throughLink && !request.loaded &&
+      !Ask(owner, QStringLiteral("ファイル %1 は %2 へのリンクです。\nリンク先のファイルに書込みますか？")
+                      .arg(request.path, QString::fromStdString(plan.target)))) {
+    out.asked = true;
+    return out;
+  }
+  // A mistyped name should not silently become a new file.
+  if (!plan.identity && request.askCreate &&
+      !Ask(owner, QStringLiteral("ファイル %1 は存在しません。\n作成しますか？").arg(request.path))) {
+    out.asked = true;
+    return out;
+  }
+  const bool inPlace = plan.way == platform::SaveWay::InPlace;
+  if (inPlace && !Ask(owner, QStringLiteral("ファイル %1 は直接書き換えます。\n"
+                                            "書込みが中断されるとファイルが壊れます。\n保存しますか？")
+                                 .arg(request.path))) {
+    out.asked = true;
+    return out;
+  }
+  out.result = inPlace ? platform::WriteFileInPlace(plan, request.bytes, writer)
+                       : platform::WriteFileAtomically(plan, request.bytes, writer);
+  if (!out.result.ok) {
+    const std::string& e = out.result.error;
+    out.notOpened = out.result.replaced || e.starts_with("create") || e.starts_with("open") || e.starts_with("lock");
+    out.untouched = !inPlace || out.notOpened || e.starts_with("reserve");
+  }
+  return out;
+}
+
+SaveOutcome SaveBytes(QWidget* owner, const SaveRequest& request) { return SaveBytes(owner, request, WriteSome); }
 
 bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QString& path) {
   return WriteData(owner, doc, path, WriteSome);
@@ -65,62 +143,44 @@ bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QStrin
 
 bool WriteData(QWidget* owner, const document::DocumentBuffer& doc, const QString& path,
                const platform::ChunkWriter& writer) {
-  const platform::SavePlan plan = platform::PlanSave(path.toStdString(), static_cast<std::uint64_t>(doc.Length()));
-  if (plan.way == platform::SaveWay::InPlace &&
-      platform::MessageBox(owner,
-                           QStringLiteral("ファイル %1 は直接書き換えます。\n"
-                                          "書込みが中断されるとファイルが壊れます。\n保存しますか？")
-                               .arg(path),
-                           kCaptionConfirm, platform::Buttons::YesNo) != platform::Answer::Yes)
-    return false;
-  const platform::FileWriteResult written =
-      plan.way == platform::SaveWay::Refused
-          ? plan.refusal
-          : WriteDocument(path.toStdString(), doc, plan.way == platform::SaveWay::InPlace, writer);
-  if (!written.ok) {
-    // Nothing was written to a refused target, the writer replaces the target only after
-    // every byte reached the disk, and a direct write fails on a full disk before the first
-    // byte: then the old file is intact and the data can be saved again.
-    const bool notOpened = plan.way == platform::SaveWay::Refused || written.error.starts_with("create") ||
-                           written.error.starts_with("open");
-    const bool untouched = plan.way != platform::SaveWay::InPlace || notOpened || written.error.starts_with("reserve") ||
-                           written.error.starts_with("read ");
-    const QString what = notOpened ? QStringLiteral("ファイルのオープンに失敗しました。")
-                                   : QStringLiteral("ファイル %1 の書込み中にエラーが発生しました。").arg(path);
-    platform::MessageBox(owner,
-                         QStringLiteral("%1\n%2").arg(what, QString::fromStdString(written.error)) +
-                             (untouched ? QStringLiteral("\nファイル %1 は変更されていません。").arg(path) : QString()),
-                         kCaptionDefault);
-    return false;
-  }
-  platform::MessageBox(owner, QStringLiteral("ファイル %1 に書込みました").arg(path), kCaptionConfirm);
-  return true;
+  return SaveDocument(owner, doc, {path, {}, std::nullopt, false}, writer);
 }
 
 bool SaveOverwrite(QWidget* owner, document::DocumentBuffer& doc) {
   const QString path = QString::fromStdString(doc.Path());
+  // A file that could not be read left nothing to save, and its name must not be written.
+  if (!doc.HasDataToSave()) {
+    platform::MessageBox(owner,
+                         path.isEmpty() ? QStringLiteral("保存するデータがありません。")
+                                        : QStringLiteral("ファイル %1 は読み込まれていないため、上書き保存できません。\n"
+                                                         "ファイル %1 は変更されていません。")
+                                              .arg(path),
+                         kCaptionDefault);
+    return false;
+  }
   if (platform::MessageBox(owner, QStringLiteral("ファイル\n%1\nを上書きしていいですか？").arg(path),
                            kCaptionConfirm, platform::Buttons::YesNo) != platform::Answer::Yes)
     return false;
-  if (!WriteData(owner, doc, path)) return false;
-  doc.MarkSaved();
+  // Pasted data has no file of its own yet: its path is written like a chosen one.
+  std::optional<platform::FileIdentity> written;
+  if (!SaveDocument(owner, doc, {path, {}, doc.LoadedFile(), false}, WriteSome, &written)) return false;
+  doc.MarkSaved(written);
   return true;
 }
 
 bool SaveAs(QWidget* owner, const document::DocumentBuffer& doc) {
+  if (!doc.HasDataToSave()) {
+    platform::MessageBox(owner, QStringLiteral("保存するデータがありません。"), kCaptionDefault);
+    return false;
+  }
   const QString path = tools::AskSaveFileName(
       owner, {QStringLiteral("名前を付けて保存"), QString::fromStdString(doc.DisplayName()),
               {QStringLiteral("dat (*.dat)"), QStringLiteral("bmp (*.bmp)"), QStringLiteral("jpe (*.jpe)"),
                QStringLiteral("jpg (*.jpg)"), QStringLiteral("gif (*.gif)"), QStringLiteral("All Files (*)")},
               QStringLiteral("dat")});
   if (path.isEmpty()) return false;
-  // A mistyped name should not silently become a new file; an existing one was already
-  // confirmed by the dialog.
-  if (!QFileInfo::exists(path) &&
-      platform::MessageBox(owner, QStringLiteral("ファイル %1 は存在しません。\n作成しますか？").arg(path),
-                           kCaptionConfirm, platform::Buttons::YesNo) != platform::Answer::Yes)
-    return false;
-  return WriteData(owner, doc, path);
+  // An existing file was already confirmed by the dialog; a new one is asked about.
+  return SaveDocument(owner, doc, {path, {}, std::nullopt, true}, WriteSome);
 }
 
 }  // namespace tyld::tools

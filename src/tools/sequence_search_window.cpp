@@ -11,6 +11,7 @@
 
 #include "platform/dialog_keys.h"
 #include "tools/dialog_support.h"
+#include "tools/save_data.h"
 #include "search/hex_text.h"
 
 namespace tyld::tools {
@@ -124,11 +125,15 @@ void SequenceSearchWindow::WriteResults() {
       this, {QStringLiteral("名前を付けて保存"), QString(),
              {QStringLiteral("txt (*.txt)"), QStringLiteral("All Files (*)")}, QStringLiteral("txt")});
   if (path.isEmpty()) return;
-  const platform::FileWriteResult written = search::WriteResultFile(path.toStdString(), state_);
-  if (written.ok) {
+  // Planned as the data's save is: links, hard links and new names are handled the same.
+  const std::string text = search::ResultFileText(state_);
+  const SaveOutcome saved =
+      SaveBytes(this, {path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, std::nullopt, true});
+  if (saved.asked) return;
+  if (saved.result.ok) {
     ShowNotice(this, search::kResultFileWritten);
   } else {
-    ShowNotice(this, {search::kResultFileOpenFailed.text + "\n" + written.error, search::kResultFileOpenFailed.caption});
+    ShowNotice(this, {search::kResultFileOpenFailed.text + "\n" + saved.result.error, search::kResultFileOpenFailed.caption});
   }
 }
 

@@ -133,8 +133,8 @@ TEST_F(ScreenWiring, SearchesRefuseWithoutData) {
     EXPECT_EQ(call.caption, QStringLiteral("サーチできません"));
   }
   EXPECT_TRUE(asc_->CanRun(ScreenAction::StringSearch));
-  EXPECT_FALSE(bin_->CanRun(ScreenAction::Save));  // nowhere to write yet
-  EXPECT_TRUE(bin_->CanRun(ScreenAction::SaveAs));
+  EXPECT_FALSE(bin_->CanRun(ScreenAction::Save));  // nothing to save, nowhere to write
+  EXPECT_FALSE(bin_->CanRun(ScreenAction::SaveAs));
 }
 
 TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesThem) {
@@ -208,6 +208,7 @@ TEST_F(ScreenWiring, SequenceSearchWindowIsSingleAndListsWhatTheScreenFinds) {
 
   const QString out = dir_.filePath("found.txt");
   {
+    boxes.SetAnswer(platform::Answer::Yes);  // create it
     tools::ScopedSaveFileAnswer answer(out);
     w->findChild<QPushButton*>("writeResults")->click();
   }
@@ -216,8 +217,8 @@ TEST_F(ScreenWiring, SequenceSearchWindowIsSingleAndListsWhatTheScreenFinds) {
   w->findChild<QLineEdit*>("patternByte0")->setText(QStringLiteral("41"));
   w->findChild<QLineEdit*>("patternLength")->setText(QStringLiteral("1"));
   w->findChild<QPushButton*>("search")->click();
-  ASSERT_EQ(boxes.Calls().size(), 2u);  // written, then nothing found
-  EXPECT_EQ(boxes.Calls()[1].text, QStringLiteral("該当バイト列はありませんでした。"));
+  ASSERT_EQ(boxes.Calls().size(), 3u);  // create it?, written, then nothing found
+  EXPECT_EQ(boxes.Calls()[2].text, QStringLiteral("該当バイト列はありませんでした。"));
   EXPECT_EQ(w->findChild<QLabel*>("resultCount")->text(), QStringLiteral("0"));
   EXPECT_EQ(w->findChild<QComboBox*>("results")->count(), 0);
 

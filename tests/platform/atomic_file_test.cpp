@@ -21,9 +21,19 @@ std::span<const std::uint8_t> Span(std::string_view s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+long Write(int fd, const std::uint8_t* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
+
 std::string Read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The id of a process that has ended.
+pid_t DeadProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
 }
 
 class AtomicFile : public ::testing::Test {
@@ -179,8 +189,8 @@ class SaveTargets : public AtomicFile {
     const auto body = [&] {
       const SavePlan plan = PlanSave(target.string(), bytes.size());
       bool ok = false;
-      if (plan.way == SaveWay::Replace) ok = WriteFileAtomically(target.string(), Span(bytes)).ok;
-      if (plan.way == SaveWay::InPlace) ok = WriteFileInPlace(target.string(), Span(bytes)).ok;
+      if (plan.way == SaveWay::Replace) ok = WriteFileAtomically(plan, Span(bytes), Write).ok;
+      if (plan.way == SaveWay::InPlace) ok = WriteFileInPlace(plan, Span(bytes), Write).ok;
       if (plan.way == SaveWay::Refused) ok = plan.refusal.errorNumber == EACCES && !plan.refusal.error.empty();
       return Outcome{plan.way, plan.reason, ok};
     };
@@ -249,11 +259,12 @@ TEST_F(SaveTargets, EachTargetIsSavedTheWayThatKeepsIt) {
     const bool tagged = ::setxattr(file.c_str(), "user.tyld", "kept", 4, 0) == 0;
     Own(folder, user);
     if (name == "writable file in a read-only folder") { ASSERT_EQ(::chmod(folder.c_str(), 0555), 0); }
-    // A leftover of an earlier, interrupted save of this target.
+    // A leftover of an earlier, interrupted save of this target by this user.
+    const fs::path leftover = folder / (".data.bin.tyld-save-" + std::to_string(DeadProcess()) + "-Ab3dEf");
     if (name == "ordinary file") {
       ::chmod(folder.c_str(), 0755);
-      std::ofstream(folder / ".data.bin.tyld-save-Ab3dEf") << "stump";
-      Own(folder / ".data.bin.tyld-save-Ab3dEf", user);
+      std::ofstream(leftover) << "stump";
+      Own(leftover, user);
     }
     const std::size_t entries = static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
 
@@ -282,6 +293,170 @@ TEST_F(SaveTargets, EachTargetIsSavedTheWayThatKeepsIt) {
     ::chmod(folder.c_str(), 0755);
     if (mounted) ::umount(folder.c_str());
   }
+}
+
+}  // namespace
+}  // namespace tyld::platform
+
+namespace tyld::platform {
+namespace {
+
+// A save planned for one file writes nothing once its name leads elsewhere: the check is
+// made on the opened file, so a swap after the plan is caught, a link is never followed.
+TEST_F(AtomicFile, APlannedFileChangedBeforeTheWriteIsNotWritten) {
+  enum class Change { OtherFileRenamedOver, LinkToOtherFile, Removed };
+  for (const SaveWay way : {SaveWay::Replace, SaveWay::InPlace}) {
+    for (const Change change : {Change::OtherFileRenamedOver, Change::LinkToOtherFile, Change::Removed}) {
+      SCOPED_TRACE(testing::Message() << (way == SaveWay::Replace ? "replace" : "in place") << ", change "
+                                      << static_cast<int>(change));
+      fs::remove_all(dir_);
+      fs::create_directories(dir_);
+      std::ofstream(target_, std::ios::binary) << "original";
+      if (way == SaveWay::InPlace) fs::create_hard_link(target_, dir_ / "second name");
+      const fs::path other = dir_ / "private";
+      std::ofstream(other, std::ios::binary) << "private";
+      const SavePlan plan = PlanSave(target_.string(), 3);
+      ASSERT_EQ(plan.way, way);
+      ASSERT_TRUE(plan.identity.has_value());
+
+      if (change == Change::OtherFileRenamedOver) {
+        std::ofstream(dir_ / "swap", std::ios::binary) << "swapped in";
+        fs::rename(dir_ / "swap", target_);
+      } else {
+        fs::remove(target_);
+        if (change == Change::LinkToOtherFile) fs::create_symlink(other, target_);
+      }
+      const FileWriteResult r = way == SaveWay::Replace ? WriteFileAtomically(plan, Span("new"), Write)
+                                                        : WriteFileInPlace(plan, Span("new"), Write);
+      EXPECT_FALSE(r.ok);
+      EXPECT_TRUE(r.replaced) << r.error;
+      EXPECT_EQ(Read(other), "private");
+      if (change == Change::OtherFileRenamedOver) { EXPECT_EQ(Read(target_), "swapped in"); }
+      if (change == Change::LinkToOtherFile) { EXPECT_TRUE(fs::is_symlink(target_)); }
+      if (change == Change::Removed) { EXPECT_FALSE(fs::exists(fs::symlink_status(target_))); }
+      if (way == SaveWay::InPlace) { EXPECT_EQ(Read(dir_ / "second name"), "original"); }
+      for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename().string().find(".tyld-save-"), std::string::npos) << "temporary file left";
+    }
+  }
+}
+
+// Until the bytes are in, the temporary file is the writer's alone (0600), whatever the
+// umask; the final mode is the old file's, or a new file's under the umask.
+TEST_F(AtomicFile, TheTemporaryFileIsNeverOpenToOthers) {
+  const mode_t savedMask = ::umask(0);
+  const struct {
+    const char* name;
+    bool exists;
+    mode_t finalMode;
+  } cases[] = {{"existing 0644 file", true, 0644}, {"existing 0600 file", true, 0600}, {"new file", false, 0666}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_ / (std::string(c.name) + ".bin");
+    if (c.exists) {
+      std::ofstream(file) << "old";
+      ASSERT_EQ(::chmod(file.c_str(), c.finalMode), 0);
+    }
+    std::vector<mode_t> seen;
+    const ChunkWriter watch = [&](int fd, const std::uint8_t* data, std::size_t size) -> long {
+      struct stat st {};
+      if (::fstat(fd, &st) == 0) seen.push_back(st.st_mode & 07777);
+      return static_cast<long>(::write(fd, data, size < 5 ? size : 5));
+    };
+    const auto r = WriteFileAtomically(file.string(), Span("twenty bytes of data"), watch);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_FALSE(seen.empty());
+    for (const mode_t m : seen) EXPECT_EQ(m, 0600u);
+    EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(c.finalMode));
+  }
+  ::umask(savedMask);
+}
+
+// Cleanup takes only what this program made for this target and abandoned: its name shape
+// with a process id that no longer runs, a regular file of this user.
+TEST_F(AtomicFile, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
+  const std::string dead = std::to_string(DeadProcess());
+  const std::string alive = std::to_string(::getppid());
+  const bool root = ::geteuid() == 0;
+  const struct {
+    std::string name;
+    bool removed;
+    bool otherUser;
+    bool link;
+  } cases[] = {
+      {".data.bin.tyld-save-" + dead + "-Ab3dEf", true, false, false},
+      {".data.bin.tyld-save-backup", false, false, false},              // a user's own file
+      {".data.bin.tyld-save-Ab3dEf", false, false, false},              // no process id
+      {".data.bin.tyld-save-" + alive + "-Ab3dEf", false, false, false},  // a save under way
+      {".data.bin.tyld-save-" + dead + "-Ab3dE", false, false, false},  // not our suffix
+      {".other.bin.tyld-save-" + dead + "-Ab3dEf", false, false, false},  // another target's
+      {".data.bin.tyld-save-" + dead + "-Qq1234", false, false, true},  // a link, not a file
+      {".data.bin.tyld-save-" + dead + "-Zz9yXw", false, true, false},  // another user's
+  };
+  for (const auto& c : cases) {
+    if (c.otherUser && !root) continue;
+    const fs::path p = dir_ / c.name;
+    if (c.link) {
+      fs::create_symlink(target_, p);
+    } else {
+      std::ofstream(p) << "kept?";
+    }
+    if (c.otherUser) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }
+  }
+  ASSERT_TRUE(WriteFileAtomically(target_.string(), Span("saved")).ok);
+  for (const auto& c : cases) {
+    if (c.otherUser && !root) continue;
+    EXPECT_EQ(!fs::exists(fs::symlink_status(dir_ / c.name)), c.removed) << c.name;
+  }
+  EXPECT_EQ(Read(target_), "saved");
+  if (!root) std::printf("skipped the other user's file: giving a file away needs root\n");
+}
+
+// Two processes saving one file over and over: each save either succeeds or is refused
+// because the other replaced the file meanwhile; the file is there all the time, whole.
+TEST_F(AtomicFile, ConcurrentSavesOfOneFileNeverLoseIt) {
+  constexpr int kSaves = 150;
+  const std::string contents[2] = {std::string(30000, 'a'), std::string(20000, 'b')};
+  std::ofstream(target_, std::ios::binary) << contents[0];
+  pid_t children[2];
+  for (int k = 0; k < 2; ++k) {
+    children[k] = ::fork();
+    ASSERT_GE(children[k], 0);
+    if (children[k] == 0) {
+      int bad = 0;
+      for (int i = 0; i < kSaves; ++i) {
+        const SavePlan plan = PlanSave(target_.string(), contents[k].size());
+        const FileWriteResult r = plan.way == SaveWay::Refused ? plan.refusal
+                                                               : WriteFileAtomically(plan, Span(contents[k]), Write);
+        if (!r.ok && !r.replaced) {
+          std::fprintf(stderr, "save %d of process %d: %s\n", i, k, r.error.c_str());
+          ++bad;
+        }
+      }
+      ::_exit(bad == 0 ? 0 : 1);
+    }
+  }
+  int missing = 0, mixed = 0, looks = 0;
+  for (int done = 0; done < 2;) {
+    const std::string now = Read(target_);
+    ++looks;
+    if (!fs::exists(target_)) {
+      ++missing;
+    } else if (now != contents[0] && now != contents[1]) {
+      ++mixed;
+    }
+    int status = 0;
+    for (pid_t& child : children) {
+      if (child > 0 && ::waitpid(child, &status, WNOHANG) == child) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed other than cleanly";
+        child = 0;
+        ++done;
+      }
+    }
+  }
+  EXPECT_EQ(missing, 0) << "of " << looks << " looks";
+  EXPECT_EQ(mixed, 0) << "of " << looks << " looks";
+  EXPECT_EQ(Entries(), 1u) << "temporary files left";
 }
 
 }  // namespace

@@ -6,12 +6,16 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <grp.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "document/document_buffer.h"
@@ -100,7 +104,8 @@ TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
 TEST(SaveData, SaveAsAsksBeforeCreatingAFile) {
   QTemporaryDir dir;
   document::DocumentBuffer doc;
-  Fill(doc, "data");
+  ASSERT_TRUE(WriteAll(dir.filePath("loaded.dat"), "data"));
+  doc.LoadDataFile(dir.filePath("loaded.dat").toStdString());
   const QString created = QDir(dir.path()).filePath("new.dat");
   const QString existing = QDir(dir.path()).filePath("old.dat");
   ASSERT_TRUE(WriteAll(existing, "old"));
@@ -241,6 +246,187 @@ TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.dat")});
   EXPECT_TRUE(ReadAll(target) == newBytes);
   std::printf("kill points: %d left the old file, %d the new one (save of %zu MB)\n", sawOld, sawNew, mb);
+}
+
+
+const QString kReplacedSinceLoad = QStringLiteral(
+    "ファイル %1 は読み込んだ後に削除されたか、別のファイルに置き換えられました。\n"
+    "上書き保存はできません。名前を付けて保存してください。");
+const QString kNotLoaded = QStringLiteral(
+    "ファイル %1 は読み込まれていないため、上書き保存できません。\nファイル %1 は変更されていません。");
+
+// Runs `body` in a child process that has become `uid` (root only); true when it returned true.
+bool RunAs(uid_t uid, const std::function<bool()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0) _exit(127);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The overwrite-save writes the file that was loaded (reached directly or through a link),
+// again after a save that replaced it; once the name leads to another file or to none it
+// writes nothing, says why, and the data stays unsaved.
+TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
+  enum class Change { None, SavedBefore, RenamedOver, Removed, LinkToOtherFile, LoadedThroughLink };
+  const struct {
+    const char* name;
+    Change change;
+    bool saves;
+  } cases[] = {
+      {"unchanged", Change::None, true},
+      {"saved once before", Change::SavedBefore, true},
+      {"loaded through a link", Change::LoadedThroughLink, true},
+      {"another file renamed over it", Change::RenamedOver, false},
+      {"removed", Change::Removed, false},
+      {"made a link to another file", Change::LinkToOtherFile, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("data.dat");
+    const QString other = dir.filePath("other.dat");
+    ASSERT_TRUE(WriteAll(file, "loaded"));
+    ASSERT_TRUE(WriteAll(other, "other"));
+    QString opened = file;
+    if (c.change == Change::LoadedThroughLink) {
+      opened = dir.filePath("link.dat");
+      ASSERT_TRUE(QFile::link(file, opened));
+    }
+    document::DocumentBuffer doc;
+    doc.LoadDataFile(opened.toStdString());
+    ASSERT_TRUE(doc.HasDataToSave());
+    const document::ByteWrite edit{0, 'L'};
+    ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
+    if (c.change == Change::SavedBefore) {
+      ASSERT_TRUE(doc.WriteBytes({&edit, 1}));
+      ASSERT_TRUE(SaveOverwrite(nullptr, doc));  // the name now leads to the new file
+    }
+    const document::ByteWrite edit2{1, 'O'};
+    ASSERT_TRUE(doc.WriteBytes({&edit2, 1}));
+    if (c.change == Change::RenamedOver) {
+      ASSERT_TRUE(WriteAll(dir.filePath("swap"), "swapped"));
+      ASSERT_EQ(::rename(dir.filePath("swap").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+    }
+    if (c.change == Change::Removed || c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::remove(file)); }
+    if (c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::link(other, file)); }
+
+    EXPECT_EQ(SaveOverwrite(nullptr, doc), c.saves);
+    EXPECT_EQ(doc.Modified(), !c.saves);
+    EXPECT_EQ(ReadAll(other), QByteArray("other"));
+    if (c.saves) {
+      EXPECT_EQ(ReadAll(file), c.change == Change::SavedBefore ? QByteArray("LOaded") : QByteArray("lOaded"));
+      EXPECT_EQ(QFileInfo(opened).isSymLink(), c.change == Change::LoadedThroughLink);
+    } else {
+      EXPECT_EQ(boxes.Calls().back().text, kReplacedSinceLoad.arg(opened));
+      EXPECT_EQ(ReadAll(file), c.change == Change::RenamedOver ? QByteArray("swapped")
+                               : c.change == Change::Removed  ? QByteArray()
+                                                              : QByteArray("other"));
+      EXPECT_EQ(QFileInfo::exists(file), c.change != Change::Removed);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".tyld-save-").size(), 0);
+  }
+}
+
+// A file that was not read leaves nothing to save: the overwrite-save refuses before any
+// question and the file is as it was.
+TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
+  const bool root = geteuid() == 0;
+  // (A file of any size is loaded now, so size alone never leaves it unloaded.)
+  enum class Kind { CreatedAfterTheLoad, Pipe, Unreadable };
+  for (const Kind kind : {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
+    const QString file = dir.filePath("data.dat");
+    const std::string path = file.toStdString();
+    if (kind == Kind::Pipe) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+    if (kind == Kind::Unreadable) {
+      ASSERT_TRUE(WriteAll(file, "secret"));
+      ASSERT_EQ(::chmod(path.c_str(), 0222), 0);  // writable, not readable
+      if (root) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); }
+    }
+    const auto attempt = [&] {
+      document::DocumentBuffer doc;
+      doc.LoadDataFile(path);
+      if (kind == Kind::CreatedAfterTheLoad && !WriteAll(file, "someone else's")) return false;
+      ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
+      const bool refused = !doc.HasDataToSave() && !SaveOverwrite(nullptr, doc) && !SaveAs(nullptr, doc);
+      return refused && boxes.Calls().size() == 2u && boxes.Calls()[0].text == kNotLoaded.arg(file) &&
+             boxes.Calls()[1].text == QStringLiteral("保存するデータがありません。");
+    };
+    EXPECT_TRUE(kind == Kind::Unreadable && root ? RunAs(65534, attempt) : attempt());
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    if (kind == Kind::Pipe) { EXPECT_TRUE(S_ISFIFO(st.st_mode)); }
+    if (kind == Kind::Unreadable) {
+      ::chmod(path.c_str(), 0644);
+      EXPECT_EQ(ReadAll(file), QByteArray("secret"));
+    }
+    if (kind == Kind::CreatedAfterTheLoad) { EXPECT_EQ(ReadAll(file), QByteArray("someone else's")); }
+  }
+}
+
+// Two users share a sticky world-writable folder. The victim opens a file another user put
+// there; that user swaps it for a link to the victim's private file; the victim's
+// overwrite-save must not write the private file.
+TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
+  if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
+  constexpr uid_t kVictim = 65534, kOther = 65533;
+  QTemporaryDir base;
+  const std::string root = base.path().toStdString();
+  ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+  const std::string shared = root + "/shared", home = root + "/victim";
+  ASSERT_EQ(::mkdir(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(home.c_str(), kVictim, kVictim), 0);
+  const std::string secret = home + "/secret", data = shared + "/data.dat";
+  ASSERT_TRUE(WriteAll(QString::fromStdString(secret), "victim's secret"));
+  ASSERT_EQ(::chown(secret.c_str(), kVictim, kVictim), 0);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  ASSERT_TRUE(WriteAll(QString::fromStdString(data), "shared data"));
+  ASSERT_EQ(::chown(data.c_str(), kOther, kOther), 0);
+  ASSERT_EQ(::chmod(data.c_str(), 0666), 0);
+
+  int loaded[2], swapped[2];
+  ASSERT_EQ(pipe(loaded), 0);
+  ASSERT_EQ(pipe(swapped), 0);
+  const pid_t victim = fork();
+  if (victim == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kVictim) != 0 || setuid(kVictim) != 0) _exit(127);
+    document::DocumentBuffer doc;
+    doc.LoadDataFile(data);
+    char c = 'l';
+    if (write(loaded[1], &c, 1) != 1 || read(swapped[0], &c, 1) != 1) _exit(126);
+    ScopedMessageBoxRecorder boxes(platform::Answer::Yes);  // "上書き保存" → はい, no edit
+    const bool saved = SaveOverwrite(nullptr, doc);
+    const bool told = !boxes.Calls().empty() && boxes.Calls().back().text == kReplacedSinceLoad.arg(QString::fromStdString(data));
+    _exit((saved ? 1 : 0) | (told ? 0 : 2));
+  }
+  ASSERT_GT(victim, 0);
+  char c = 0;
+  ASSERT_EQ(read(loaded[0], &c, 1), 1);
+  const std::string swap = "setpriv --reuid=" + std::to_string(kOther) + " --regid=" + std::to_string(kOther) +
+                           " --clear-groups ln -sfn '" + secret + "' '" + data + "'";
+  EXPECT_EQ(std::system(swap.c_str()), 0);
+  c = 's';
+  ASSERT_EQ(write(swapped[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(victim, &status, 0), victim);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "the save reported success";
+  EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "the replaced-file message was not shown";
+  EXPECT_LT(WEXITSTATUS(status), 126) << "the victim's process could not run";
+  EXPECT_EQ(ReadAll(QString::fromStdString(secret)), QByteArray("victim's secret"));
+  struct stat st {};
+  ASSERT_EQ(::lstat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(st.st_uid, kVictim);
+  for (int fd : {loaded[0], loaded[1], swapped[0], swapped[1]}) close(fd);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "../pages/dialog_test_support.h"
 #include "tools/position_calculator_window.h"
@@ -114,38 +116,82 @@ TEST(SequenceSearchWindow, SearchRequestRefusalsListAndClose) {
   EXPECT_EQ(screen.calls[0].first, Heard::Closed);
 }
 
-TEST(SequenceSearchWindow, ResultFileHasCrLfLinesAndAFailedWriteIsReported) {
-  QTemporaryDir dir;
+// The result file is saved as the data is: a new name is asked about, a hard-linked file is
+// rewritten in place after a question (both names keep it), a symbolic link is followed only
+// when the user agrees, and a failure says why.
+TEST(SequenceSearchWindow, ResultFileGoesThroughThePlannedSave) {
+  const QByteArray lines("Sr=  0 Adr= 0x000000\r\nSr=  1 Adr= 0x000010\r\n");
+  const QString create = QStringLiteral("ファイル %1 は存在しません。\n作成しますか？");
+  const QString inPlace = QStringLiteral("ファイル %1 は直接書き換えます。\n書込みが中断されるとファイルが壊れます。\n保存しますか？");
+  const QString link = QStringLiteral("ファイル %1 は %2 へのリンクです。\nリンク先のファイルに書込みますか？");
+  const QString written = QStringLiteral("指定ファイルに書き込みました");
+  const QString failed = QStringLiteral("結果書き込み用txtファイルのオープンに失敗しました\n");
+  enum class Setup { New, Existing, HardLinked, SymbolicLink, MissingFolder, Cancelled };
+  const struct {
+    const char* name;
+    Setup setup;
+    platform::Answer answer;
+    QStringList boxes;  // texts asked and told, %1 the chosen path, %2 where a link leads
+    bool writes;
+  } cases[] = {
+      {"new name, No", Setup::New, platform::Answer::No, {create}, false},
+      {"new name, Yes", Setup::New, platform::Answer::Yes, {create, written}, true},
+      {"existing file", Setup::Existing, platform::Answer::Yes, {written}, true},
+      {"hard-linked file, No", Setup::HardLinked, platform::Answer::No, {inPlace}, false},
+      {"hard-linked file, Yes", Setup::HardLinked, platform::Answer::Yes, {inPlace, written}, true},
+      {"symbolic link, No", Setup::SymbolicLink, platform::Answer::No, {link}, false},
+      {"symbolic link, Yes", Setup::SymbolicLink, platform::Answer::Yes, {link, written}, true},
+      {"folder missing", Setup::MissingFolder, platform::Answer::Yes, {failed}, false},
+      {"dialog cancelled", Setup::Cancelled, platform::Answer::Yes, {}, false},
+  };
   search::SequenceSearchState state;
   state.ResultAddress = {0, 0x10};
   SequenceSearchWindow w(state);
-  ScopedMessageBoxRecorder boxes;
-  const QString path = dir.filePath("result.txt");
-  {
-    ScopedSaveFileAnswer answer(path);
-    w.findChild<QPushButton*>("writeResults")->click();
-    ASSERT_EQ(answer.Requests().size(), 1u);
-    EXPECT_EQ(answer.Requests()[0].defaultSuffix, QStringLiteral("txt"));
-    EXPECT_EQ(answer.Requests()[0].filters.front(), QStringLiteral("txt (*.txt)"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    QString path = dir.filePath("result.txt");
+    const QString other = dir.filePath("other.txt");  // a second name, or the link's target
+    auto put = [](const QString& p, const QByteArray& bytes) {
+      QFile f(p);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    auto read = [](const QString& p) {
+      QFile f(p);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    if (c.setup == Setup::Existing || c.setup == Setup::HardLinked) { ASSERT_TRUE(put(path, "old")); }
+    if (c.setup == Setup::HardLinked) { ASSERT_EQ(::link(path.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0); }
+    if (c.setup == Setup::SymbolicLink) {
+      ASSERT_TRUE(put(other, "old"));
+      ASSERT_TRUE(QFile::link(other, path));
+    }
+    if (c.setup == Setup::MissingFolder) path = dir.filePath("no/such/dir/result.txt");
+    ScopedMessageBoxRecorder boxes(c.answer);
+    {
+      ScopedSaveFileAnswer answer(c.setup == Setup::Cancelled ? QString() : path);
+      w.findChild<QPushButton*>("writeResults")->click();
+      ASSERT_EQ(answer.Requests().size(), 1u);
+      EXPECT_EQ(answer.Requests()[0].defaultSuffix, QStringLiteral("txt"));
+      EXPECT_EQ(answer.Requests()[0].filters.front(), QStringLiteral("txt (*.txt)"));
+    }
+    ASSERT_EQ(boxes.Calls().size(), static_cast<std::size_t>(c.boxes.size()));
+    for (qsizetype k = 0; k < c.boxes.size(); ++k) {
+      const QString expected = c.boxes[k].contains("%2") ? c.boxes[k].arg(path, other) : c.boxes[k].arg(path);
+      if (c.boxes[k] == failed) {
+        EXPECT_TRUE(boxes.Calls()[static_cast<std::size_t>(k)].text.startsWith(failed));
+      } else {
+        EXPECT_EQ(boxes.Calls()[static_cast<std::size_t>(k)].text, expected);
+      }
+      EXPECT_EQ(boxes.Calls()[static_cast<std::size_t>(k)].caption, QStringLiteral("確認"));
+    }
+    const bool existed = c.setup == Setup::Existing || c.setup == Setup::HardLinked || c.setup == Setup::SymbolicLink;
+    EXPECT_EQ(read(path), c.writes ? lines : existed ? QByteArray("old") : QByteArray("<none>"));
+    if (c.setup == Setup::HardLinked || c.setup == Setup::SymbolicLink) {
+      EXPECT_EQ(read(other), c.writes ? lines : QByteArray("old")) << "the other name sees the same file";
+      EXPECT_EQ(QFileInfo(path).isSymLink(), c.setup == Setup::SymbolicLink);
+    }
   }
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_EQ(f.readAll(), QByteArray("Sr=  0 Adr= 0x000000\r\nSr=  1 Adr= 0x000010\r\n"));
-  ASSERT_EQ(boxes.Calls().size(), 1u);
-  EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("指定ファイルに書き込みました"));
-
-  {
-    ScopedSaveFileAnswer cancelled{QString()};
-    w.findChild<QPushButton*>("writeResults")->click();
-  }
-  EXPECT_EQ(boxes.Calls().size(), 1u);
-  {
-    ScopedSaveFileAnswer missing(dir.filePath("no/such/dir/result.txt"));
-    w.findChild<QPushButton*>("writeResults")->click();
-  }
-  ASSERT_EQ(boxes.Calls().size(), 2u);
-  EXPECT_TRUE(boxes.Calls()[1].text.startsWith(QStringLiteral("結果書き込み用txtファイルのオープンに失敗しました\n")));
-  EXPECT_EQ(boxes.Calls()[1].caption, QStringLiteral("確認"));
 }
 
 TEST(SequenceSearchWindow, EnterInTheCountWrapsToTheFirstByte) {
