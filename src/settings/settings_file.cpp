@@ -7,6 +7,7 @@
 
 #include "platform/file_access.h"
 #include "settings/exclusive_file.h"
+#include "settings/side_options.h"
 #include "settings/value_ranges.h"
 
 namespace tyld::settings {
@@ -41,8 +42,33 @@ SettingsPaths DeriveSettingsPath(int startMode, std::string_view currentDir,
                                  std::string_view exeDir, const DirectoryTest& usable,
                                  std::string_view fallbackDir) {
   std::string dir = WithoutTrailingSeparator(startMode == 0 ? currentDir : exeDir);
-  if (dir.empty() || (usable && !usable(dir))) dir = WithoutTrailingSeparator(fallbackDir);
+  if (IsInstalledProgram(exeDir, usable) || dir.empty() || (usable && !usable(dir)))
+    dir = WithoutTrailingSeparator(fallbackDir);
   return SettingsPaths{Join(dir, kSettingsFileName), dir};
+}
+
+bool IsInstalledProgram(std::string_view exeDir, const DirectoryTest& usable) {
+  const std::string dir = WithoutTrailingSeparator(exeDir);
+  return !dir.empty() && usable && !usable(dir);
+}
+
+bool TakeOverSettingsFile(const std::string& homeDir, const std::string& perUserDir) {
+  namespace fs = std::filesystem;
+  bool taken = false;
+  for (const std::string_view name : {std::string_view(kSettingsFileName), std::string_view(kSideOptionsFileName)}) {
+    const fs::path from = FsPath(Join(WithoutTrailingSeparator(homeDir), name));
+    const fs::path to = FsPath(Join(WithoutTrailingSeparator(perUserDir), name));
+    std::error_code ec;
+    // A link or anything but a plain file is not ours to move; a per-user file wins.
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec))) {
+      if (name == kSettingsFileName) return false;
+      continue;
+    }
+    fs::rename(from, to, ec);
+    if (ec && fs::copy_file(from, to, ec)) fs::remove(from, ec);  // another file system
+    taken = taken || name == kSettingsFileName;
+  }
+  return taken;
 }
 
 bool IsSystemDirectory(std::string_view dir) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "settings/exclusive_file.h"
+#include "settings/side_options.h"
 #include "settings/value_ranges.h"
 #include "../support/temp_dir.h"
 
@@ -400,6 +401,9 @@ TEST(DeriveSettingsPath, ModeDirectoryAndFallback) {
       {2, cwd, "/home/u/work", "/opt/tyld/bin/YDsettei.bin", "/opt/tyld/bin"},
       {2, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
       {0, cwd, "/home/u/work", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
+      // An installed program (its folder cannot hold the file): the per-user file always.
+      {0, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
+      {1, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
       {0, "/", "", "/YDsettei.bin", "/"},
       {0, "", "", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
   };
@@ -409,6 +413,52 @@ TEST(DeriveSettingsPath, ModeDirectoryAndFallback) {
     EXPECT_EQ(p.SettingsPath, c.path) << c.mode << " " << c.cwd << " " << c.unusable;
     EXPECT_EQ(p.WorkDir, c.workDir);
   }
+}
+
+// An installed program takes over the file a desktop start left in the home folder, once:
+// a plain file only, never over a per-user file already there.
+TEST_F(SettingsFileTest, InstalledProgramTakesOverTheHomeFolderFileOnce) {
+  const fs::path home = dir_ / "home", perUser = dir_ / "config";
+  const struct {
+    const char* what;
+    bool link, perUserThere, taken;
+  } cases[] = {
+      {"a plain file", false, false, true},
+      {"a link", true, false, false},
+      {"a per-user file already there", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove_all(perUser);
+    fs::create_directories(home);
+    fs::create_directories(perUser);
+    const Bytes mine = Random(1512, 5);
+    const fs::path homeFile = home / kSettingsFileName;
+    if (c.link) {
+      std::ofstream(dir_ / "elsewhere.bin", std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
+      fs::create_symlink(dir_ / "elsewhere.bin", homeFile);
+    } else {
+      std::ofstream(homeFile, std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
+      std::ofstream(home / kSideOptionsFileName) << "[ascii]\nlineBreakRules=true\n";
+    }
+    if (c.perUserThere) std::ofstream(perUser / kSettingsFileName) << "theirs";
+    EXPECT_EQ(TakeOverSettingsFile(home.string(), perUser.string()), c.taken);
+    EXPECT_EQ(fs::exists(fs::symlink_status(homeFile)), !c.taken);
+    if (c.taken) {
+      path_ = (perUser / kSettingsFileName).string();
+      EXPECT_EQ(ReadFile(), mine);
+      EXPECT_TRUE(fs::exists(perUser / kSideOptionsFileName));
+      EXPECT_FALSE(TakeOverSettingsFile(home.string(), perUser.string())) << "once";
+    }
+  }
+}
+
+TEST(DeriveSettingsPath, InstalledProgram) {
+  const auto usable = [](const std::string& d) { return !d.starts_with("/usr"); };
+  EXPECT_TRUE(IsInstalledProgram("/usr/bin", usable));
+  EXPECT_TRUE(IsInstalledProgram("/usr/bin/", usable));
+  EXPECT_FALSE(IsInstalledProgram("/home/u/tyld", usable));
 }
 
 }  // namespace
