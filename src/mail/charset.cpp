@@ -252,7 +252,7 @@ bool Charset::KeyOf(std::string_view name, std::string& key) {
   if (name.empty()) return true;
   if (name.size() > 64 || !std::all_of(name.begin(), name.end(), IsNameChar)) return false;
   std::erase_if(key, [](char c) { return !IsKeyChar(c); });
-  if (key.empty()) key = "!";  // nothing left: iconv reads such a name as the locale's charset
+  if (key.empty()) key.assign(1, '!');  // nothing left: iconv reads such a name as the locale's charset
   return true;
 }
 
