@@ -1,5 +1,9 @@
 # Installation and the Debian package: the two programs, the desktop entry, the AppStream
 # metainfo, the icon and the man pages. Included from the top-level CMakeLists.txt.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows/windows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 set(TYLD_APP_ID jp.tyld.Tyld)
 set(tyld_pkg_src ${CMAKE_CURRENT_LIST_DIR})

@@ -6,10 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/fonts.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   // Widget tests run without a display.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  tyld::platform::SetEnvironmentDefault("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // Tests keep their profile store (recent files) away from the user's.
   QStandardPaths::setTestModeEnabled(true);

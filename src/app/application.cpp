@@ -125,14 +125,17 @@ bool Application::CreateMainFrame() {
   }
   const QString exeDir = QCoreApplication::applicationDirPath();
   const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-  shared_.paths = settings::DeriveSettingsPath(
-      shared_.startup.StartMode, QDir::currentPath().toStdString(), exeDir.toStdString(),
-      [&fallback](const std::string& dir) {
-        const bool usable = settings::IsUsableSettingsDirectory(dir);
-        if (!usable) QDir().mkpath(fallback);
-        return usable;
-      },
-      fallback.toStdString());
+  const auto usable = [&fallback](const std::string& dir) {
+    const bool usable = settings::IsUsableSettingsDirectory(dir);
+    if (!usable) QDir().mkpath(fallback);
+    return usable;
+  };
+  // An installed program keeps one per-user file; a desktop start of an older version left
+  // its file in the home folder, which is taken over once.
+  if (settings::IsInstalledProgram(exeDir.toStdString(), usable))
+    settings::TakeOverSettingsFile(QDir::homePath().toStdString(), fallback.toStdString());
+  shared_.paths = settings::DeriveSettingsPath(shared_.startup.StartMode, QDir::currentPath().toStdString(),
+                                               exeDir.toStdString(), usable, fallback.toStdString());
   const settings::FileAccess access = settings::StartWithSettings(shared_.paths, shared_.record, shared_.live);
   if (access != settings::FileAccess::Done) {
     const settings::FileAccessMessage m = settings::MessageFor(access, false, shared_.paths.SettingsPath);

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/highlight_colour.h"
 #include "platform/page_units.h"
+#include "platform/process.h"
 
 namespace tyld::ascii {
 namespace {
@@ -79,9 +80,8 @@ void FrameHit(Canvas& canvas, int x, int y, int height, std::int64_t offset, std
 }  // namespace
 
 LocalDateTime CurrentLocalTime() {
-  const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  localtime_r(&now, &tm);
+  if (!platform::LocalTimeNow(tm)) return {};
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 

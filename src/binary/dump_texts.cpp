@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/process.h"
+
 namespace tyld::binary {
 namespace {
 
@@ -84,9 +86,8 @@ std::string RangeLineText(std::int64_t first, std::int64_t last, std::int64_t le
 
 FooterTime LocalFooterTime() {
   FooterTime t;
-  const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &tm) == nullptr) return t;
+  if (!platform::LocalTimeNow(tm)) return t;
   t.year = tm.tm_year + 1900;
   t.month = tm.tm_mon + 1;
   t.day = tm.tm_mday;

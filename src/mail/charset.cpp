@@ -188,6 +188,14 @@ namespace {
 // iconv's own error value.
 const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
 
+// POSIX declares iconv's input as char**, GNU libiconv's header (the Windows build) as
+// const char**: this converts to whichever the iconv at hand takes.
+struct IconvInput {
+  char* p;
+  operator char**() { return &p; }
+  operator const char**() { return const_cast<const char**>(&p); }
+};
+
 constexpr std::string_view kSubstituteUtf8 = "\xE3\x83\xBB";  // U+30FB, CP932's 0x8145
 
 // Characters of a charset name (RFC 2978); anything else, "/" and "," above all,
@@ -244,7 +252,7 @@ bool Charset::KeyOf(std::string_view name, std::string& key) {
   if (name.empty()) return true;
   if (name.size() > 64 || !std::all_of(name.begin(), name.end(), IsNameChar)) return false;
   std::erase_if(key, [](char c) { return !IsKeyChar(c); });
-  if (key.empty()) key = "!";  // nothing left: iconv reads such a name as the locale's charset
+  if (key.empty()) key.assign(1, '!');  // nothing left: iconv reads such a name as the locale's charset
   return true;
 }
 
@@ -303,19 +311,19 @@ void Charset::Append(std::string& out, std::string_view bytes) const {
   std::string utf8;
   utf8.reserve(bytes.size() + bytes.size() / 2);
   iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-  char* in = const_cast<char*>(bytes.data());  // iconv's interface; it only reads
+  IconvInput in{const_cast<char*>(bytes.data())};  // iconv's interface; it only reads
   std::size_t inLeft = bytes.size();
   char chunk[4096];
   while (inLeft > 0) {
     char* o = chunk;
     std::size_t outLeft = sizeof chunk;
-    const std::size_t r = iconv(cd_, &in, &inLeft, &o, &outLeft);
+    const std::size_t r = iconv(cd_, in, &inLeft, &o, &outLeft);
     const int error = errno;
     utf8.append(chunk, static_cast<std::size_t>(o - chunk));
     if (r != static_cast<std::size_t>(-1) || error == E2BIG) continue;
     utf8 += kSubstituteUtf8;
     if (error != EILSEQ) break;  // an incomplete sequence at the end
-    ++in;
+    ++in.p;
     --inLeft;
   }
   // A stateful charset may owe a final shift back.

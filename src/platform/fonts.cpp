@@ -1,10 +1,12 @@
 #include "platform/fonts.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QStringList>
 #include <QPaintDevice>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -12,12 +14,22 @@ namespace tyld::platform {
 
 void InstallFontSubstitutions() {
   const QString noto = QStringLiteral("Noto Sans Mono CJK JP");
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ ゴシック"), QStringList{QStringLiteral("IPAGothic"), noto});
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"), QStringList{QStringLiteral("IPAPGothic"), noto});
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ 明朝"), QStringList{QStringLiteral("IPAMincho"), noto});
-  QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"), QStringList{QStringLiteral("IPAPMincho"), noto});
-  QFont::insertSubstitutions(QStringLiteral("MS Gothic"), QStringList{QStringLiteral("IPAGothic"), noto});
-  QFont::insertSubstitutions(QStringLiteral("MS Mincho"), QStringList{QStringLiteral("IPAMincho"), noto});
+  const std::pair<QString, QStringList> substitutes[] = {
+      {QStringLiteral("ＭＳ ゴシック"), {QStringLiteral("IPAGothic"), noto}},
+      {QStringLiteral("ＭＳ Ｐゴシック"), {QStringLiteral("IPAPGothic"), noto}},
+      {QStringLiteral("ＭＳ 明朝"), {QStringLiteral("IPAMincho"), noto}},
+      {QStringLiteral("ＭＳ Ｐ明朝"), {QStringLiteral("IPAPMincho"), noto}},
+      {QStringLiteral("MS Gothic"), {QStringLiteral("IPAGothic"), noto}},
+      {QStringLiteral("MS Mincho"), {QStringLiteral("IPAMincho"), noto}},
+  };
+  for (const auto& [face, free] : substitutes) {
+#ifdef _WIN32
+    // Windows has the faces the settings name; only a system without them (Wine, a
+    // Windows without Japanese fonts) falls back to the free ones, when they are installed.
+    if (QFontDatabase::hasFamily(face)) continue;
+#endif
+    QFont::insertSubstitutions(face, free);
+  }
 }
 
 QString FaceName(const FontDescription& font) {

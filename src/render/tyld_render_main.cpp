@@ -1,7 +1,5 @@
 // tyld-render: the viewer's pages for scripts and batch printing, without a display.
 #include <QApplication>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,24 +8,24 @@
 
 #include "pages/shared_state.h"
 #include "platform/fonts.h"
+#include "platform/process.h"
 #include "platform/translations.h"
 #include "render/render_batch.h"
 #include "render/render_job.h"
 
 int main(int argc, char** argv) {
-  // No display is needed: draw offscreen unless the caller chose a platform.
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-    const std::string dir = "/tmp/tyld-runtime-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-  }
+  tyld::platform::UseHeadlessDefaults();
+  // Pages go to standard output byte for byte; messages reach a console readably.
+  tyld::platform::UseBinaryStandardStreams();
+  tyld::platform::UseConsoleMessages(std::cerr);
+  const std::vector<std::string> programArgs = tyld::platform::ProgramArguments(argc, argv);
   QApplication app(argc, argv);
   tyld::platform::InstallQtTranslations();
   tyld::platform::InstallFontSubstitutions();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(programArgs.begin() + (programArgs.empty() ? 0 : 1), programArgs.end());
   const tyld::render::ParseResult parsed = tyld::render::ParseRenderArguments(args);
   if (parsed.help || parsed.version) {
+    tyld::platform::UseConsoleMessages(std::cout);
     std::cout << (parsed.help ? tyld::render::UsageText(tyld::render::JapaneseLocale()) : tyld::render::VersionText());
     return 0;
   }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "platform/file_access.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -31,18 +33,30 @@ bool IsPlainFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nl
 
 ExclusiveFile::OpenResult ExclusiveFile::Open(const std::string& utf8Path) {
   Close();
-  const int wlen = MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, nullptr, 0);
-  if (wlen <= 0) return OpenResult::Failed;
-  std::wstring wide(static_cast<std::size_t>(wlen), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8Path.c_str(), -1, wide.data(), wlen);
-  // A reparse point (link, junction) is another file's name: never opened through it.
+  const std::wstring wide = platform::ToWide(utf8Path);
+  // Judged before opening too, so a folder or device is never opened.
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES &&
       (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0)
     return OpenResult::NotRegularFile;
-  int fd = -1;
-  if (_wsopen_s(&fd, wide.c_str(), _O_RDWR | _O_CREAT | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0)
-    return GetLastError() == ERROR_SHARING_VIOLATION ? OpenResult::Busy : OpenResult::Failed;
+  // Without sharing: a second opener (another instance) finds the file busy. A reparse point
+  // (link, junction) is opened as itself, never followed, and then refused below.
+  const HANDLE h = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? OpenResult::Busy : OpenResult::Failed;
+  // A plain file with one name, as on Linux: a second name may be another user's file.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+      info.nNumberOfLinks != 1) {
+    CloseHandle(h);
+    return OpenResult::NotRegularFile;
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return OpenResult::Failed;
+  }
   fd_ = fd;
   return OpenResult::Opened;
 }

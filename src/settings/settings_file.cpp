@@ -5,14 +5,10 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/file_access.h"
 #include "settings/exclusive_file.h"
+#include "settings/side_options.h"
 #include "settings/value_ranges.h"
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace tyld::settings {
 namespace {
@@ -38,13 +34,7 @@ std::filesystem::path FsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-bool Writable(const std::string& path) {
-#ifdef _WIN32
-  return _access(path.c_str(), 2) == 0;
-#else
-  return ::access(path.c_str(), W_OK) == 0;
-#endif
-}
+bool Writable(const std::string& path) { return platform::MayWrite(path); }
 
 }  // namespace
 
@@ -52,14 +42,39 @@ SettingsPaths DeriveSettingsPath(int startMode, std::string_view currentDir,
                                  std::string_view exeDir, const DirectoryTest& usable,
                                  std::string_view fallbackDir) {
   std::string dir = WithoutTrailingSeparator(startMode == 0 ? currentDir : exeDir);
-  if (dir.empty() || (usable && !usable(dir))) dir = WithoutTrailingSeparator(fallbackDir);
+  if (IsInstalledProgram(exeDir, usable) || dir.empty() || (usable && !usable(dir)))
+    dir = WithoutTrailingSeparator(fallbackDir);
   return SettingsPaths{Join(dir, kSettingsFileName), dir};
+}
+
+bool IsInstalledProgram(std::string_view exeDir, const DirectoryTest& usable) {
+  const std::string dir = WithoutTrailingSeparator(exeDir);
+  return !dir.empty() && usable && !usable(dir);
+}
+
+bool TakeOverSettingsFile(const std::string& homeDir, const std::string& perUserDir) {
+  namespace fs = std::filesystem;
+  bool taken = false;
+  for (const std::string_view name : {std::string_view(kSettingsFileName), std::string_view(kSideOptionsFileName)}) {
+    const fs::path from = FsPath(Join(WithoutTrailingSeparator(homeDir), name));
+    const fs::path to = FsPath(Join(WithoutTrailingSeparator(perUserDir), name));
+    std::error_code ec;
+    // A link or anything but a plain file is not ours to move; a per-user file wins.
+    if (!fs::is_regular_file(fs::symlink_status(from, ec)) || fs::exists(fs::symlink_status(to, ec))) {
+      if (name == kSettingsFileName) return false;
+      continue;
+    }
+    fs::rename(from, to, ec);
+    if (ec && fs::copy_file(from, to, ec)) fs::remove(from, ec);  // another file system
+    taken = taken || name == kSettingsFileName;
+  }
+  return taken;
 }
 
 bool IsSystemDirectory(std::string_view dir) {
 #ifdef _WIN32
-  (void)dir;
-  return false;
+  // Program Files and the Windows folder: an installed program's, whoever may write there.
+  return platform::IsInProgramFolders(std::string(dir));
 #else
   // An installed program lives in /usr or /bin; nothing writes its files there, not even
   // when run by root.

@@ -21,13 +21,22 @@ struct SettingsPaths {
 
 using DirectoryTest = std::function<bool(const std::string& dir)>;
 
-// StartMode 0 uses the current directory, any other mode the executable's directory; one
-// trailing separator is dropped. When `usable(dir)` says the chosen directory cannot hold
-// the file, `fallbackDir` (a per-user configuration directory the caller creates) is used.
+// A copy of the program in a folder of its own that the user may write (`usable(exeDir)`)
+// keeps the rule of such copies: StartMode 0 uses the current directory, any other mode the
+// executable's directory (one trailing separator dropped). An installed program (its
+// folder a system one or not writable) uses `fallbackDir`, the per-user configuration
+// directory the caller creates, in every start mode; so does a copy whose chosen directory
+// cannot hold the file.
 [[nodiscard]] SettingsPaths DeriveSettingsPath(int startMode, std::string_view currentDir,
                                                std::string_view exeDir,
                                                const DirectoryTest& usable,
                                                std::string_view fallbackDir);
+// An installed program: its folder cannot hold the settings file.
+[[nodiscard]] bool IsInstalledProgram(std::string_view exeDir, const DirectoryTest& usable);
+// Moves a settings file (and tyld.ini beside it) that an installed program started from
+// the desktop left in `homeDir` into `perUserDir`, once: only a plain file, and only while
+// `perUserDir` holds none. True when it was taken over.
+bool TakeOverSettingsFile(const std::string& homeDir, const std::string& perUserDir);
 
 // A directory of the installed system (/usr, /bin, /sbin) that programs never write to.
 [[nodiscard]] bool IsSystemDirectory(std::string_view dir);

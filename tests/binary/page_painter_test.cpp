@@ -1,8 +1,6 @@
 #include "binary/page_painter.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "binary/binary_layout.h"
 #include "platform/highlight_colour.h"
 #include "platform/recording_canvas.h"
+#include "../support/guarded_memory.h"
 
 namespace tyld::binary {
 namespace {
@@ -286,40 +285,35 @@ TEST(DrawBinaryPage, FooterKeepsAMinimumSizeAtSmallScales) {
 // Only the page's bytes (and the two before it) are read: everything else of a large
 // reserved span is unreadable, so a stray read faults.
 TEST(DrawBinaryPage, ReadsOnlyThePage) {
-  const std::size_t reserved = std::size_t{256} << 20;
-  const long pageSize = sysconf(_SC_PAGESIZE);
-  void* base = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(base, MAP_FAILED);
-  auto* bytes = static_cast<std::uint8_t*>(base);
+  testing_support::GuardedMemory memory(std::size_t{256} << 20);
+  ASSERT_NE(memory.data(), nullptr);
+  const std::size_t reserved = memory.size();
   Fixture f(0, 2, 3);
   const std::int64_t perPage = 256 * 6;
   for (const std::int64_t page : {std::int64_t{1000}, static_cast<std::int64_t>(reserved) / perPage - 1}) {
-    const std::size_t first = static_cast<std::size_t>(page * perPage) - 2;
-    const std::size_t from = first / pageSize * pageSize;
-    const std::size_t to = std::min(reserved, static_cast<std::size_t>(page * perPage + perPage + 1));
-    ASSERT_EQ(mprotect(bytes + from, to - from, PROT_READ), 0);
+    const std::size_t from = static_cast<std::size_t>(page * perPage) - 2;
+    const std::size_t to = static_cast<std::size_t>(page * perPage + perPage + 1);
+    ASSERT_TRUE(memory.AllowRead(from, to));
     RecordingCanvas printer(kPrinter);
     f.paint.page = page;
-    const PageOffsets o = DrawBinaryPage(printer, f.fmt, f.layout, {{bytes, reserved}, {}, "big"}, f.paint);
+    const PageOffsets o = DrawBinaryPage(printer, f.fmt, f.layout, {{memory.data(), reserved}, {}, "big"}, f.paint);
     EXPECT_EQ(o.first, page * perPage);
     EXPECT_EQ(o.last, page * perPage + perPage - 1);
-    mprotect(bytes + from, to - from, PROT_NONE);
+    memory.Forbid(from, to);
   }
-  munmap(base, reserved);
 }
 
 // A page whose bytes could not be read is a sheet with its range line, footer and a notice,
 // and no dump: none of its bytes is touched (they are all unreadable here).
 TEST(DrawBinaryPage, UnreadablePageReadsNoByte) {
-  const std::size_t reserved = std::size_t{1} << 20;
-  void* base = mmap(nullptr, reserved, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  ASSERT_NE(base, MAP_FAILED);
+  testing_support::GuardedMemory memory(std::size_t{1} << 20);
+  ASSERT_NE(memory.data(), nullptr);
   Fixture f(0);
   f.OnScreen();
   f.paint.page = 2;
   f.paint.pageNumber = 3;
   RecordingCanvas screen(kPrinter);
-  DumpSource source{{static_cast<std::uint8_t*>(base), reserved}, {}, "big"};
+  DumpSource source{{memory.data(), memory.size()}, {}, "big"};
   source.unreadable = true;
   const PageOffsets o = DrawBinaryPage(screen, f.fmt, f.layout, source, f.paint);
   EXPECT_EQ(o.first, 512);
@@ -327,7 +321,6 @@ TEST(DrawBinaryPage, UnreadablePageReadsNoByte) {
   EXPECT_NE(FindText(screen, std::string(kUnreadableText)), nullptr);
   EXPECT_NE(FindText(screen, "[000200-0002FF/100000]H [big] [1048576]\xCA\xDE\xB2\xC4"), nullptr);
   EXPECT_EQ(FindText(screen, "00"), nullptr);
-  munmap(base, reserved);
 }
 
 }  // namespace

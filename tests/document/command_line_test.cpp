@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/temp_dir.h"
+
 namespace tyld::document {
 namespace {
 
@@ -80,9 +82,9 @@ TEST(CommandLine, ArgumentsJoinWithSingleSpaces) {
 // is for what upstream programs write. Names need not be UTF-8.
 TEST(CommandLine, ASingleExistingFileIsThatFile) {
   namespace fs = std::filesystem;
-  std::string tmpl = (fs::temp_directory_path() / "tyld-args-XXXXXX").string();
-  ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-  const std::string dir = tmpl + "/";
+  const fs::path made = testing_support::MakeTemporaryDirectory("tyld-args-");
+  ASSERT_FALSE(made.empty());
+  const std::string dir = made.string() + "/";
   for (const char* name : {"report F=other.txt", "F=other.txt", "a=b", "caf\xE9 \x82\xA0.txt"})
     std::ofstream(dir + name) << "x";
   fs::create_directory(dir + "F=folder");
@@ -113,7 +115,7 @@ TEST(CommandLine, ASingleExistingFileIsThatFile) {
     EXPECT_EQ(s.StartMode, c.startMode);
     EXPECT_EQ(s.DfPath, c.dfPath);
   }
-  fs::remove_all(tmpl);
+  fs::remove_all(made);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <vector>
 
+#include "../support/temp_dir.h"
+
 namespace tyld::document {
 namespace {
 
@@ -17,9 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 class DocumentBufferTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tyld-doc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = testing_support::MakeTemporaryDirectory("tyld-doc-");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 

@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <iterator>
+#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <unistd.h>
+#endif
 
 namespace tyld::platform {
 namespace {
@@ -61,13 +65,23 @@ class AtomicFile : public ::testing::Test {
 };
 
 TEST_F(AtomicFile, ReplacesContentAndKeepsPermissions) {
+#ifdef _WIN32
+  // Windows keeps what it has instead of modes: the file's attributes.
+  ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+#else
   fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                   fs::perm_options::replace);
+#endif
   const auto r = WriteFileAtomically(target_.string(), Span("new\0bytes"));
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(Read(target_), "new");  // the span ends at the NUL of the literal's view
+#ifdef _WIN32
+  EXPECT_EQ(GetFileAttributesW(target_.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED),
+            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED});
+#else
   EXPECT_EQ(fs::status(target_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
   EXPECT_EQ(Entries(), 1u);
 }
 
@@ -84,7 +98,9 @@ TEST_F(AtomicFile, WritesEmptyAndNewFiles) {
 
 TEST_F(AtomicFile, WritesThroughALink) {
   const auto link = dir_ / "link.bin";
-  fs::create_symlink(target_, link);
+  std::error_code ec;
+  fs::create_symlink(target_, link, ec);
+  if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
   ASSERT_TRUE(WriteFileAtomically(link.string(), Span("via link")).ok);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Read(target_), "via link");
@@ -147,6 +163,9 @@ TEST_F(AtomicFile, RefusedPathsLeaveEverythingAsItWas) {
 // Root ignores directory permissions, so as root the write runs in a child that has
 // dropped to an unprivileged user.
 TEST_F(AtomicFile, UnwritableDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows ignores a folder's read-only attribute; only access lists forbid writing";
+#else
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                             fs::perms::others_exec,
                   fs::perm_options::replace);
@@ -169,9 +188,52 @@ TEST_F(AtomicFile, UnwritableDirectory) {
   }
   EXPECT_EQ(Read(target_), "original");
   EXPECT_EQ(Entries(), 1u);
+#endif
 }
 
+#ifdef _WIN32
+// The Windows plan: the read-only attribute refuses, a second name or a full disk keeps the
+// file itself, anything else is replaced; names in any language work.
+TEST_F(AtomicFile, WindowsTargetsAreSavedTheWayThatKeepsThem) {
+  const fs::path readOnly = dir_ / "read-only.bin";
+  std::ofstream(readOnly, std::ios::binary) << "kept";
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const SavePlan refused = PlanSave(readOnly.string(), 3);
+  EXPECT_EQ(refused.way, SaveWay::Refused);
+  EXPECT_EQ(refused.refusal.errorNumber, EACCES);
+  EXPECT_EQ(Read(readOnly), "kept");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
 
+  std::error_code ec;
+  fs::create_hard_link(target_, dir_ / "second name", ec);
+  if (!ec) {
+    const SavePlan linked = PlanSave(target_.string(), 3);
+    EXPECT_EQ(linked.way, SaveWay::InPlace);
+    EXPECT_EQ(linked.reason, InPlaceReason::HardLinks);
+    ASSERT_TRUE(WriteFileInPlace(target_.string(), Span("new")).ok);
+    EXPECT_EQ(Read(dir_ / "second name"), "new");
+    fs::remove(dir_ / "second name");
+  }
+
+  EXPECT_EQ(PlanSave(target_.string(), std::uint64_t{1} << 62).reason, InPlaceReason::NoRoom);
+  EXPECT_EQ(PlanSave(target_.string(), 3).way, SaveWay::Replace);
+
+  const fs::path japaneseFile = dir_ / fs::path(u8"データ ファイル.bin");
+  const std::u8string utf8 = japaneseFile.u8string();
+  const std::string japanese(utf8.begin(), utf8.end());
+  EXPECT_EQ(PlanSave(japanese, 4).way, SaveWay::Replace);
+  ASSERT_TRUE(WriteFileAtomically(japanese, Span("data")).ok);
+  ASSERT_TRUE(WriteFileAtomically(japanese, Span("again")).ok);
+  EXPECT_EQ(Read(japaneseFile), "again");
+}
+#endif
+
+#ifdef _WIN32
+TEST(SaveTargets, EachTargetIsSavedTheWayThatKeepsIt) {
+  GTEST_SKIP() << "owners, modes, a second user and mounts are POSIX's; "
+                  "AtomicFile.WindowsTargetsAreSavedTheWayThatKeepsThem covers Windows";
+}
+#else
 // Saving as an ordinary user: how each target is saved, and what the file is afterwards.
 // As root the save runs in a child that has become uid 65534 (the files are given to it);
 // otherwise as the caller, and the cases that need a second user or a mount are skipped.
@@ -294,6 +356,7 @@ TEST_F(SaveTargets, EachTargetIsSavedTheWayThatKeepsIt) {
     if (mounted) ::umount(folder.c_str());
   }
 }
+#endif
 
 }  // namespace
 }  // namespace tyld::platform

@@ -1,8 +1,10 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "settings/exclusive_file.h"
+#include "settings/side_options.h"
 #include "settings/value_ranges.h"
+#include "../support/temp_dir.h"
 
 namespace tyld::settings {
 namespace {
@@ -26,9 +30,8 @@ using Bytes = std::vector<std::uint8_t>;
 class SettingsFileTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tyld-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
+    dir_ = testing_support::MakeTemporaryDirectory("tyld-settings-");
+    ASSERT_FALSE(dir_.empty());
     path_ = (dir_ / kSettingsFileName).string();
   }
   void TearDown() override {
@@ -326,7 +329,9 @@ TEST_F(SettingsFileTest, NotAPlainFileIsLeftAlone) {
       {"dangling link", [&] { fs::create_symlink(dir_ / "nothing-here", path_); }},
       {"link to a folder", [&] { fs::create_directory_symlink(dir_, path_); }},
       {"second name", [&] { fs::create_hard_link(thesis, path_); }},
+#ifndef _WIN32  // Windows has no pipes that live in a folder
       {"pipe", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+#endif
       {"folder", [&] { fs::create_directory(path_); }},
   };
   for (const auto& c : cases) {
@@ -360,7 +365,11 @@ TEST_F(SettingsFileTest, FileThatCannotBeCreatedFailsReadAndInitialisation) {
 }
 
 TEST_F(SettingsFileTest, ReadOnlyDirectoryFailsAndIsNotUsable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows ignores a folder's read-only attribute; only access lists forbid writing";
+#else
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+#endif
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_FALSE(IsUsableSettingsDirectory(dir_.string()));
   EXPECT_EQ(ReadSettings(path_, record_, live_), FileAccess::Failed);
@@ -392,6 +401,9 @@ TEST(DeriveSettingsPath, ModeDirectoryAndFallback) {
       {2, cwd, "/home/u/work", "/opt/tyld/bin/YDsettei.bin", "/opt/tyld/bin"},
       {2, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
       {0, cwd, "/home/u/work", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
+      // An installed program (its folder cannot hold the file): the per-user file always.
+      {0, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
+      {1, cwd, "/opt/tyld/bin", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
       {0, "/", "", "/YDsettei.bin", "/"},
       {0, "", "", "/home/u/.config/tyld/YDsettei.bin", "/home/u/.config/tyld"},
   };
@@ -401,6 +413,52 @@ TEST(DeriveSettingsPath, ModeDirectoryAndFallback) {
     EXPECT_EQ(p.SettingsPath, c.path) << c.mode << " " << c.cwd << " " << c.unusable;
     EXPECT_EQ(p.WorkDir, c.workDir);
   }
+}
+
+// An installed program takes over the file a desktop start left in the home folder, once:
+// a plain file only, never over a per-user file already there.
+TEST_F(SettingsFileTest, InstalledProgramTakesOverTheHomeFolderFileOnce) {
+  const fs::path home = dir_ / "home", perUser = dir_ / "config";
+  const struct {
+    const char* what;
+    bool link, perUserThere, taken;
+  } cases[] = {
+      {"a plain file", false, false, true},
+      {"a link", true, false, false},
+      {"a per-user file already there", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home);
+    fs::remove_all(perUser);
+    fs::create_directories(home);
+    fs::create_directories(perUser);
+    const Bytes mine = Random(1512, 5);
+    const fs::path homeFile = home / kSettingsFileName;
+    if (c.link) {
+      std::ofstream(dir_ / "elsewhere.bin", std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
+      fs::create_symlink(dir_ / "elsewhere.bin", homeFile);
+    } else {
+      std::ofstream(homeFile, std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
+      std::ofstream(home / kSideOptionsFileName) << "[ascii]\nlineBreakRules=true\n";
+    }
+    if (c.perUserThere) std::ofstream(perUser / kSettingsFileName) << "theirs";
+    EXPECT_EQ(TakeOverSettingsFile(home.string(), perUser.string()), c.taken);
+    EXPECT_EQ(fs::exists(fs::symlink_status(homeFile)), !c.taken);
+    if (c.taken) {
+      path_ = (perUser / kSettingsFileName).string();
+      EXPECT_EQ(ReadFile(), mine);
+      EXPECT_TRUE(fs::exists(perUser / kSideOptionsFileName));
+      EXPECT_FALSE(TakeOverSettingsFile(home.string(), perUser.string())) << "once";
+    }
+  }
+}
+
+TEST(DeriveSettingsPath, InstalledProgram) {
+  const auto usable = [](const std::string& d) { return !d.starts_with("/usr"); };
+  EXPECT_TRUE(IsInstalledProgram("/usr/bin", usable));
+  EXPECT_TRUE(IsInstalledProgram("/usr/bin/", usable));
+  EXPECT_FALSE(IsInstalledProgram("/home/u/tyld", usable));
 }
 
 }  // namespace
