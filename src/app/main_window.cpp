@@ -200,6 +200,14 @@ void MainWindow::CreateActions() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
+  // Ctrl+F opens the search of the active screen (one key for two commands, so its own action).
+  auto* find = new QAction(this);
+  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  find->setShortcutContext(Qt::WindowShortcut);
+  connect(find, &QAction::triggered, this, [this] {
+    Run(ActiveScreenKind() == ScreenKind::Binary ? Command::ByteSearch : Command::StringSearch);
+  });
+  addAction(find);
   for (QAction* a : std::as_const(actions_)) a->setToolTip(ToolTipText(a->text(), a->shortcut()));
   for (int k = 0; k < RecentFiles::kMax; ++k) {
     auto* a = new QAction(this);

@@ -115,7 +115,36 @@ void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw
   req.screenFont = draw.grid.font;
   req.screenCharWidth = draw.grid.charWidth;
   req.screenLinePitch = draw.grid.linePitch;
+  req.hitFirst = hitFirst;
+  req.hitEnd = hitEnd;
   DrawSheet(canvas, model, workspace_.live.ascii, layout, SheetSource(), req);
+}
+
+int AsciiScreen::SheetOfText(std::int64_t offset) const {
+  const auto blocks = model.TextBlocks();
+  const auto rows = model.TextRows();
+  const auto starts = model.PageStarts();
+  const auto block = std::partition_point(blocks.begin(), blocks.end(),
+                                          [offset](const TextBlock& b) { return b.Offset + b.Length <= offset; });
+  const auto b = static_cast<std::int32_t>(block - blocks.begin());
+  // Empty rows end where they start, so the row found is the one holding the block.
+  const auto row = std::partition_point(rows.begin(), rows.end(),
+                                        [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
+  const auto r = static_cast<std::int32_t>(row - rows.begin());
+  const auto columnPage = std::upper_bound(starts.begin(), starts.end(), r) - starts.begin() - 1;
+  const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
+  return std::clamp(static_cast<int>(std::max<std::ptrdiff_t>(columnPage, 0) / columns), 0, std::max(SheetCount - 1, 0));
+}
+
+std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {
+  const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
+  const TextModel::RowRange range = model.ColumnPageRows(static_cast<std::int64_t>(sheet) * columns);
+  const auto blocks = model.TextBlocks();
+  const auto rows = model.TextRows();
+  if (range.first >= range.end) return model.LcBufUsed();
+  // An empty row's first block is the next row's: its offset is still this sheet's start.
+  const auto b = static_cast<std::size_t>(rows[static_cast<std::size_t>(range.first)].FirstBlock);
+  return b < blocks.size() ? blocks[b].Offset : model.LcBufUsed();
 }
 
 std::string AsciiScreen::PageText(int page, int number) {

@@ -64,8 +64,16 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] QString TitleTail() const override;
   [[nodiscard]] QString JobName() const override;
 
+  // The sheet that shows the text byte at `offset` (an LcBuf offset), and the first text
+  // byte of a sheet (the text's end when the sheet holds none).
+  [[nodiscard]] int SheetOfText(std::int64_t offset) const;
+  [[nodiscard]] std::int64_t FirstTextOfSheet(int sheet) const;
+
   TextModel model;
   AsciiLayout layout;
+  // The string-search hit the view went to last, framed on screen: text bytes [hitFirst, hitEnd).
+  std::int64_t hitFirst = 0;
+  std::int64_t hitEnd = 0;
   int CurrentSheet = 0;
   int SheetCount = 0;
   MailView EmlMode = MailView::NotMail;

@@ -1,5 +1,6 @@
 #include "ascii/ascii_view.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTimer>
@@ -50,6 +51,7 @@ AsciiView::~AsciiView() { StopModelBuild(); }
 void AsciiView::ShowNewDocument() {
   StopModelBuild();
   sheetsPainted_ = false;
+  ClearHit();
   SetCurrentPage(0);
   screen_.NewDocument();
   if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
@@ -171,6 +173,7 @@ void AsciiView::ShowStatus(const QString& text) {
 }
 
 void AsciiView::ShowChangedBytes() {
+  ClearHit();  // the text moved under it
   FullRebuild();  // keeps the current sheet, clamped to the new count
   // The rebuilt text has blank marks; a search with a colour marks them again.
   const auto& colours = Shared().searches.strings.SearchColour;
@@ -196,6 +199,70 @@ void AsciiView::StringSearch() {
   tools::StringSearchDialog dialog(Shared().searches.strings);
   if (dialog.exec() != QDialog::Accepted) return;
   MarkStrings();
+  ClearHit();
+  const std::int64_t hits = search::CountTextHits(screen_.model.LcMark());
+  if (hits == 0) {
+    ShowStatus(QString());
+    // Colours all off is a search for nothing, not one that found nothing.
+    const auto& colours = Shared().searches.strings.SearchColour;
+    if (std::any_of(colours.begin(), colours.end(), [](std::int32_t c) { return c != 0; }))
+      tools::ShowNotice(this, search::kNoStringHit);
+    return;
+  }
+  ShowStatus(QStringLiteral("該当文字列 %1 箇所").arg(hits));
+  // The first hit from the sheet shown on, else the last one before it.
+  const std::int64_t from = screen_.FirstTextOfSheet(CurrentPage());
+  const auto hit = search::StepToTextHit(screen_.model.LcMark(), from, true);
+  ShowHit(hit ? *hit : *search::StepToTextHit(screen_.model.LcMark(), from, false));
+}
+
+void AsciiView::ShowHit(const search::TextHit& hit) {
+  screen_.hitFirst = hit.first;
+  screen_.hitEnd = hit.end;
+  SetCurrentPage(screen_.SheetOfText(hit.first));
+  ShowCurrentPage();
+}
+
+void AsciiView::ClearHit() {
+  screen_.hitFirst = 0;
+  screen_.hitEnd = 0;
+  viewport()->update();
+}
+
+void AsciiView::StepStringHit(bool forward) {
+  if (Building()) return;  // the rows are not all there to search
+  if (Shared().document.Name().empty()) {
+    tools::ShowNotice(this, search::kNoFileLoaded);
+    return;
+  }
+  const auto marks = std::as_const(screen_.model).LcMark();
+  if (search::CountTextHits(marks) == 0) {
+    tools::ShowNotice(this, search::kNoStringHit);
+    return;
+  }
+  const int sheet = CurrentPage();
+  const bool hitShown = screen_.hitEnd > screen_.hitFirst && screen_.SheetOfText(screen_.hitFirst) == sheet;
+  std::int64_t from = 0;
+  if (hitShown) {
+    from = forward ? screen_.hitFirst + 1 : screen_.hitFirst - 1;
+  } else {
+    from = forward ? screen_.FirstTextOfSheet(sheet) : screen_.FirstTextOfSheet(sheet + 1) - 1;
+  }
+  const auto hit = from < 0 ? std::nullopt : search::StepToTextHit(marks, from, forward);
+  if (!hit) {
+    tools::ShowNotice(this, forward ? search::kNoLaterStringHit : search::kNoEarlierStringHit);
+    return;
+  }
+  ShowHit(*hit);
+}
+
+void AsciiView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F3) {
+    StepStringHit(!(event->modifiers() & Qt::ShiftModifier));
+    event->accept();
+    return;
+  }
+  PagedView::keyPressEvent(event);
 }
 
 void AsciiView::MarkStrings() {
@@ -213,7 +280,8 @@ void AsciiView::MarkStrings() {
 
 void AsciiView::CancelStringSearch() {
   search::CancelStringSearch(screen_.model.LcMark(), Shared().searches.strings);
-  viewport()->update();
+  ShowStatus(QString());
+  ClearHit();
 }
 
 bool AsciiView::Run(ScreenAction action) {

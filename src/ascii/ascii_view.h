@@ -10,6 +10,7 @@
 
 #include "ascii/ascii_screen.h"
 #include "pages/paged_view.h"
+#include "search/string_search.h"
 
 class QTimer;
 
@@ -42,6 +43,10 @@ class AsciiView : public pages::PagedView {
   // with the string search marked again.
   void ShowChangedBytes();
 
+  // F3 / Shift+F3: the next or previous hit of the string search, from the framed hit when
+  // it is on the current sheet, else from the current sheet; at either end a message.
+  void StepStringHit(bool forward);
+
   [[nodiscard]] const AsciiScreen& Screen() const { return screen_; }
   [[nodiscard]] AsciiScreen& Screen() { return screen_; }
 
@@ -52,11 +57,14 @@ class AsciiView : public pages::PagedView {
  protected:
   bool ExecPageFormatDialog() override;
   void paintEvent(QPaintEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void StringSearch();
   void CancelStringSearch();
   void MarkStrings();
+  void ShowHit(const search::TextHit& hit);
+  void ClearHit();
   void StartModelBuild();
   void PollModelBuild();
   // The rows of the document's start in place while the whole build goes on.

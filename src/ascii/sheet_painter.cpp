@@ -65,6 +65,18 @@ int DrawBlock(Canvas& canvas, int x, int y, std::string_view text,
   return advance;
 }
 
+// The part of the hit inside a block, framed (a hit across blocks or rows gets a frame in each).
+void FrameHit(Canvas& canvas, int x, int y, int height, std::int64_t offset, std::string_view text,
+              const SheetRequest& request) {
+  const std::int64_t first = std::max(request.hitFirst, offset);
+  const std::int64_t end = std::min(request.hitEnd, offset + static_cast<std::int64_t>(text.size()));
+  if (first >= end) return;
+  const int left = x + canvas.TextExtent(text.substr(0, static_cast<std::size_t>(first - offset)));
+  const int right = x + canvas.TextExtent(text.substr(0, static_cast<std::size_t>(end - offset)));
+  canvas.Rectangle(left - 1, y, right + 2, y + height + 1, {platform::PenStyle::Solid, kBlack},
+                   {platform::BrushStyle::Hollow, 0});
+}
+
 }  // namespace
 
 LocalDateTime CurrentLocalTime() {
@@ -230,8 +242,9 @@ SheetDrawResult DrawSheet(Canvas& canvas, const TextModel& model,
       int x = left;
       for (std::int32_t b = 0; b < row.BlockCount; ++b) {
         const TextBlock& block = blocks[static_cast<std::size_t>(row.FirstBlock + b)];
-        x += DrawBlock(canvas, x, y, model.BlockText(block), model.BlockMarks(block), block.Color,
-                       useColours);
+        const std::string_view text = model.BlockText(block);
+        if (screen) FrameHit(canvas, x, y, static_cast<int>(lh), block.Offset, text, request);
+        x += DrawBlock(canvas, x, y, text, model.BlockMarks(block), block.Color, useColours);
       }
     }
   }

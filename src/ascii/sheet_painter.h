@@ -45,6 +45,9 @@ struct SheetRequest {
   platform::FontDescription screenFont = {};
   int screenCharWidth = 0;
   double screenLinePitch = 0;
+  // Screen only: the text bytes [hitFirst, hitEnd) of the search hit the user went to, framed.
+  std::int64_t hitFirst = 0;
+  std::int64_t hitEnd = 0;
 };
 
 // The line-range footer values of the sheet, for the window title.

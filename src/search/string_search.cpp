@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/codepage.h"
@@ -22,13 +23,43 @@ std::optional<Notice> ConfirmStringSearch(const StringSearchRequest& request,
                                           StringSearchState& state) {
   state.SearchColour = request.colour;
   for (int i = 0; i < kStringSearchEntries; ++i) {
-    if (request.colour[i] != 0 && request.text[i].empty()) return kUndefinedCharacter;
+    if (request.colour[i] != 0 && request.text[i].empty()) return UndefinedCharacterAt(i + 1);
   }
   for (int i = 0; i < kStringSearchEntries; ++i) {
     const std::string kept = TrimSearchText(request.text[i]);
     state.SearchText[i].fill('\0');
     std::memcpy(state.SearchText[i].data(), kept.data(), kept.size());
     state.SearchLength[i] = static_cast<std::int32_t>(kept.size());
+  }
+  return std::nullopt;
+}
+
+Notice UndefinedCharacterAt(int entry) {
+  return {kUndefinedCharacter.text + "（" + std::to_string(entry) + " 行目）", kCaptionConfirm};
+}
+
+namespace {
+bool Highlighted(std::uint8_t mark) { return (mark & 0x0F) != 0; }
+bool StartsHit(std::span<const std::uint8_t> marks, std::size_t p) {
+  return Highlighted(marks[p]) && (p == 0 || !Highlighted(marks[p - 1]));
+}
+}  // namespace
+
+std::int64_t CountTextHits(std::span<const std::uint8_t> marks) {
+  std::int64_t hits = 0;
+  for (std::size_t p = 0; p < marks.size(); ++p) hits += StartsHit(marks, p) ? 1 : 0;
+  return hits;
+}
+
+std::optional<TextHit> StepToTextHit(std::span<const std::uint8_t> marks, std::int64_t from, bool forward) {
+  const auto size = static_cast<std::int64_t>(marks.size());
+  std::int64_t p = std::clamp<std::int64_t>(from, forward ? 0 : -1, size);
+  if (!forward && p == size) --p;
+  for (; p >= 0 && p < size; p += forward ? 1 : -1) {
+    if (!StartsHit(marks, static_cast<std::size_t>(p))) continue;
+    std::int64_t end = p + 1;
+    while (end < size && Highlighted(marks[static_cast<std::size_t>(end)])) ++end;
+    return TextHit{p, end};
   }
   return std::nullopt;
 }

@@ -40,7 +40,8 @@ struct StringSearchRequest {
 std::string TrimSearchText(std::string_view text);
 
 // Confirms the dialog: the colours are stored at once; a colour chosen for an empty text
-// refuses with kUndefinedCharacter (the dialog stays open), else the texts are stored.
+// refuses with UndefinedCharacterAt of that entry (the dialog stays open), else the texts
+// are stored.
 std::optional<Notice> ConfirmStringSearch(const StringSearchRequest& request,
                                           StringSearchState& state);
 
@@ -53,6 +54,26 @@ std::optional<Notice> ConfirmStringSearch(const StringSearchRequest& request,
 // min(text, marks) bytes take part.
 void MatchStrings(std::span<const std::uint8_t> text, std::span<std::uint8_t> marks,
                   const StringSearchState& state, std::span<const std::int32_t> rowStarts = {});
+
+// The refusal of a colour without text, naming the entry (1-based) the user is to mend.
+Notice UndefinedCharacterAt(int entry);
+
+// A hit of the string search as the user steps through them: a run of highlighted text
+// bytes [first, end) (occurrences that touch or overlap make one hit).
+struct TextHit {
+  std::int64_t first = 0;
+  std::int64_t end = 0;
+  friend bool operator==(const TextHit&, const TextHit&) = default;
+};
+// The hits in the marks.
+std::int64_t CountTextHits(std::span<const std::uint8_t> marks);
+// The first hit starting at or after `from` (forward), or the last one starting at or
+// before it; nullopt when there is none that way.
+std::optional<TextHit> StepToTextHit(std::span<const std::uint8_t> marks, std::int64_t from, bool forward);
+
+inline const Notice kNoStringHit{"該当文字列はありませんでした。", kCaptionConfirm};
+inline const Notice kNoLaterStringHit{"これより後に該当文字列はありません。", kCaptionConfirm};
+inline const Notice kNoEarlierStringHit{"これより前に該当文字列はありません。", kCaptionConfirm};
 
 // Cancels the search: every colour back to 0 (the texts stay), the four highlight bits
 // cleared from every mark.

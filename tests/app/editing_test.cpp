@@ -306,12 +306,18 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
   Load(text);
   asc_->Run(ScreenAction::NextPage);
   ASSERT_EQ(asc_->CurrentPage(), 1);
-  WithModal([this] { asc_->Run(ScreenAction::StringSearch); },
-            [](QDialog& d) {
-              d.findChild<QLineEdit*>()->setText(QStringLiteral("Qy"));
-              d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
-              d.accept();
-            });
+  {
+    platform::ScopedMessageBoxRecorder boxes;
+    WithModal([this] { asc_->Run(ScreenAction::StringSearch); },
+              [](QDialog& d) {
+                d.findChild<QLineEdit*>()->setText(QStringLiteral("Qy"));
+                d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
+                d.accept();
+              });
+    ASSERT_EQ(boxes.Calls().size(), 1u);  // none yet, and the view stays where it was
+    EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("該当文字列はありませんでした。"));
+    EXPECT_EQ(asc_->CurrentPage(), 1);
+  }
   WithModal([this] { bin_->Run(ScreenAction::ByteSearch); },
             [](QDialog& d) {
               d.findChildren<QLineEdit*>()[0]->setText(QStringLiteral("51"));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,102 @@ TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesT
   EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](std::uint8_t m) { return m == 0; }));
   EXPECT_EQ(state_.searches.strings.SearchColour[0], 0);
   EXPECT_EQ(state_.searches.strings.Text(0), "abc");  // shown again next time
+}
+
+// After a string search the view turns to a hit and frames it; F3 / Shift+F3 walk the hits
+// and stop at the ends with a message; Ctrl+F opens the active screen's search.
+TEST_F(ScreenWiring, StringSearchHitsAreCountedFramedAndSteppedThrough) {
+  QByteArray text;
+  for (int i = 0; i < 600; ++i) text += (i == 3 || i == 300 || i == 599 ? "line KEY " : "line ") + QByteArray::number(i) + "\r\n";
+  Load(text, "hits.txt");
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  asc_->setFocus();
+  const auto search = [this](const char* what) {
+    WithModal<QDialog>([this] { asc_->Run(ScreenAction::StringSearch); },
+                       [what](QDialog& d) {
+                         d.findChild<QLineEdit*>()->setText(QString::fromLatin1(what));
+                         d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
+                         d.accept();
+                       });
+  };
+  const std::string_view lc = asc_->Screen().model.LcBuf();
+  std::vector<std::int64_t> hits;
+  for (std::size_t p = lc.find("KEY"); p != std::string_view::npos; p = lc.find("KEY", p + 1))
+    hits.push_back(static_cast<std::int64_t>(p));
+  ASSERT_EQ(hits.size(), 3u);
+  const auto sheetOf = [this, &hits](int k) { return asc_->Screen().SheetOfText(hits[static_cast<std::size_t>(k)]); };
+  ASSERT_LT(sheetOf(0), sheetOf(1));
+  ASSERT_LT(sheetOf(1), sheetOf(2));
+  ASSERT_EQ(sheetOf(2), asc_->PageCount() - 1);
+
+  // From a sheet between the first two hits the search goes on to the second.
+  asc_->Run(ScreenAction::FirstPage);
+  while (asc_->CurrentPage() <= sheetOf(0)) asc_->Run(ScreenAction::NextPage);
+  ScopedMessageBoxRecorder boxes;
+  search("KEY");
+  EXPECT_TRUE(boxes.Calls().empty());
+  EXPECT_EQ(frame_->statusBar()->currentMessage(), QStringLiteral("該当文字列 3 箇所"));
+  EXPECT_EQ(asc_->Screen().hitFirst, hits[1]);
+  EXPECT_EQ(asc_->Screen().hitEnd, hits[1] + 3);
+  EXPECT_EQ(asc_->CurrentPage(), sheetOf(1));
+  Picture("string_search_hit.png");
+  frame_->show();  // the picture hides the frame; the keys below need it active
+  frame_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  asc_->setFocus();
+
+  const struct {
+    Qt::KeyboardModifiers modifiers;
+    int hit;              // the framed hit after the key
+    const char* message;  // or nullptr
+  } steps[] = {{Qt::NoModifier, 2, nullptr},
+               {Qt::NoModifier, 2, "これより後に該当文字列はありません。"},
+               {Qt::ShiftModifier, 1, nullptr},
+               {Qt::ShiftModifier, 0, nullptr},
+               {Qt::ShiftModifier, 0, "これより前に該当文字列はありません。"},
+               {Qt::NoModifier, 1, nullptr}};
+  for (const auto& step : steps) {
+    const std::size_t before = boxes.Calls().size();
+    QTest::keyClick(asc_, Qt::Key_F3, step.modifiers);
+    SCOPED_TRACE(testing::Message() << "to hit " << step.hit);
+    EXPECT_EQ(asc_->Screen().hitFirst, hits[static_cast<std::size_t>(step.hit)]);
+    EXPECT_EQ(asc_->CurrentPage(), sheetOf(step.hit));
+    if (step.message == nullptr) {
+      EXPECT_EQ(boxes.Calls().size(), before);
+    } else {
+      ASSERT_EQ(boxes.Calls().size(), before + 1);
+      EXPECT_EQ(boxes.Calls().back().text, QString::fromUtf8(step.message));
+    }
+  }
+
+  // Past the last hit's sheet nothing follows: the search shows the last one before it.
+  asc_->Run(ScreenAction::LastPage);
+  search("KEY");
+  EXPECT_EQ(asc_->Screen().hitFirst, hits[2]);
+
+  std::size_t before = boxes.Calls().size();
+  search("NOWHERE");
+  ASSERT_EQ(boxes.Calls().size(), before + 1);
+  EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("該当文字列はありませんでした。"));
+  EXPECT_EQ(asc_->Screen().hitEnd, asc_->Screen().hitFirst);  // nothing framed
+  before = boxes.Calls().size();
+  QTest::keyClick(asc_, Qt::Key_F3);
+  ASSERT_EQ(boxes.Calls().size(), before + 1);
+  EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("該当文字列はありませんでした。"));
+
+  // Ctrl+F: the search of the screen that is active.
+  for (pages::PagedView* view : {static_cast<pages::PagedView*>(asc_), static_cast<pages::PagedView*>(bin_)}) {
+    frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(view->parentWidget()));
+    frame_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+    view->setFocus();
+    frame_->UpdateCommandUi();
+    QString caption;
+    WithModal<QDialog>([view] { QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier); },
+                       [&caption](QDialog& d) { caption = d.windowTitle(); });
+    EXPECT_EQ(caption, view == asc_ ? QStringLiteral("文字列サーチ") : QStringLiteral("サーチバイト指定"));
+  }
 }
 
 TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/highlight_colour.h"
 #include "bytes.h"
 
@@ -128,7 +130,9 @@ TEST(StringSearch, ConfirmRefusesAColourWithoutTextButKeepsColours) {
   StringSearchState state;
   ASSERT_EQ(ConfirmStringSearch({{"keep", "", "", ""}, {kRed, 0, 0, 0}}, state), std::nullopt);
   const auto refused = ConfirmStringSearch({{"new", "", "", ""}, {kBlue, 0, kPurple, 0}}, state);
-  EXPECT_EQ(refused, kUndefinedCharacter);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(refused->text, "未定義キャラクタがあります。（3 行目）");  // names the entry to mend
+  EXPECT_EQ(refused->caption, kCaptionConfirm);
   EXPECT_EQ(state.SearchColour, (std::array<std::int32_t, 4>{kBlue, 0, kPurple, 0}));
   EXPECT_EQ(state.Text(0), "keep");  // texts are stored only on success
   EXPECT_EQ(state.SearchLength[0], 4);
@@ -143,6 +147,32 @@ TEST(StringSearch, CancelKeepsTextsAndOtherBits) {
   EXPECT_EQ(marks, (std::vector<std::uint8_t>{0x10, 0x20, 0x00}));
   EXPECT_EQ(state.SearchColour, (std::array<std::int32_t, 4>{}));
   EXPECT_EQ(state.Text(0), "ab");
+}
+
+}  // namespace
+}  // namespace tyld::search
+
+namespace tyld::search {
+namespace {
+
+// Hits are runs of highlighted bytes: touching occurrences make one, any highlight bit counts.
+TEST(StringSearch, StepsThroughHitsBothWaysAndStopsAtTheEnds) {
+  //                                  0  1  2  3  4  5  6  7  8  9
+  const std::vector<std::uint8_t> marks{1, 1, 0, 0, 2, 3, 0x10, 0, 4, 4};
+  EXPECT_EQ(CountTextHits(marks), 3);
+  EXPECT_EQ(CountTextHits(std::vector<std::uint8_t>(5, 0x10)), 0);  // not a search highlight
+  const struct {
+    std::int64_t from;
+    bool forward;
+    std::optional<TextHit> hit;
+  } cases[] = {
+      {0, true, TextHit{0, 2}},   {1, true, TextHit{4, 6}},   {5, true, TextHit{8, 10}},
+      {9, true, std::nullopt},    {-3, true, TextHit{0, 2}},  {9, false, TextHit{8, 10}},
+      {7, false, TextHit{4, 6}},  {3, false, TextHit{0, 2}},  {-1, false, std::nullopt},
+      {99, false, TextHit{8, 10}}, {99, true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StepToTextHit(marks, c.from, c.forward), c.hit) << c.from << " " << c.forward;
+  EXPECT_EQ(StepToTextHit({}, 0, true), std::nullopt);
 }
 
 }  // namespace

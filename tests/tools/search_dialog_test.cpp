@@ -57,7 +57,7 @@ TEST(StringSearchDialog, ColourWithoutTextIsRefusedAndTheDialogStaysOpen) {
   ScopedMessageBoxRecorder boxes;
   dlg.findChild<QPushButton*>("ok")->click();
   ASSERT_EQ(boxes.Calls().size(), 1u);
-  EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("未定義キャラクタがあります。"));
+  EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("未定義キャラクタがあります。（3 行目）"));
   EXPECT_EQ(boxes.Calls()[0].caption, QStringLiteral("確認"));
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(state.SearchColour[2], 2);  // colours are stored before the check
