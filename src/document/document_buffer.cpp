@@ -81,7 +81,8 @@ std::span<const std::uint8_t> DocumentBuffer::Contiguous(Offset count) const {
   ByteBlock block;
   // One byte more, zero: readers may look one past the end.
   if (!FreshBlock(block, count + 1)) return {};
-  std::memcpy(block.data(), contiguous_.data(), static_cast<std::size_t>(contiguousBytes_));
+  // An empty block may have no storage at all: nothing to copy then.
+  if (contiguousBytes_ > 0) std::memcpy(block.data(), contiguous_.data(), static_cast<std::size_t>(contiguousBytes_));
   for (Offset at = contiguousBytes_; at < count;) {
     const Offset n = std::min(kReadPiece, count - at);
     if (Read(at, std::span(block.data() + at, static_cast<std::size_t>(n))) != n) return {};
