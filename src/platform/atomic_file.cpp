@@ -43,6 +43,7 @@ FileWriteResult Written(const std::optional<FileIdentity>& file) {
   return r;
 }
 
+#ifndef _WIN32
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -53,6 +54,7 @@ std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+#endif
 
 long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #ifdef _WIN32
@@ -73,6 +75,7 @@ std::wstring Wide(const std::string& utf8) {
 
 // Temporary files of a save are named after their target and the process that writes them,
 // so that a later save can tell an abandoned one of its own from anything else.
+#ifndef _WIN32
 std::string TemporaryPrefix(const std::string& target) {
   // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "." + name.
   std::string prefix = ".";
@@ -110,6 +113,7 @@ long TemporaryOwner(std::string_view name, std::string_view prefix) {
     if (std::string_view(kSuffixChars).find(c) == std::string_view::npos) return 0;
   return pid;
 }
+#endif
 
 // Writes everything, going on after short writes; a writer that makes no progress is
 // taken as a full disk rather than looped on.
@@ -125,6 +129,7 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const ChunkWriter& wri
   return 0;
 }
 
+#ifndef _WIN32  // the POSIX writers check the name; Windows replaces by handle
 FileWriteResult NotTheFile(const std::string& path) {
   FileWriteResult r;
   r.errorNumber = ESTALE;
@@ -132,6 +137,7 @@ FileWriteResult NotTheFile(const std::string& path) {
   r.replaced = true;
   return r;
 }
+#endif
 
 #ifndef _WIN32
 bool MayWrite(const std::string& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
