@@ -17,6 +17,8 @@
 #include <io.h>
 #include <process.h>
 #include <windows.h>
+
+#include "platform/file_access.h"
 #else
 #include <dirent.h>
 #include <signal.h>
@@ -63,15 +65,6 @@ long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
   return static_cast<long>(::write(fd, data, size));
 #endif
 }
-
-#ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-#endif
 
 // Temporary files of a save are named after their target and the process that writes them,
 // so that a later save can tell an abandoned one of its own from anything else.
@@ -423,7 +416,7 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size, const std::option
 #ifdef _WIN32
   (void)size;
   (void)loaded;
-  if (_waccess(Wide(path).c_str(), 0) == 0 && _waccess(Wide(path).c_str(), 2) != 0) {
+  if (_waccess(ToWide(path).c_str(), 0) == 0 && _waccess(ToWide(path).c_str(), 2) != 0) {
     plan.refusal = Failure("open", path, EACCES);
     return plan;
   }
@@ -505,7 +498,7 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
 FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
                                  const ChunkWriter& writer) {
 #ifdef _WIN32
-  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  const int fd = _wopen(ToWide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return Failure("open", plan.target, errno);
   int err = WriteAll(fd, bytes, writer);
   const char* step = "write";
