@@ -3,26 +3,34 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 #include <QFileInfo>
 #include <QLineEdit>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "document/document_buffer.h"
 #include "tools/byte_editor_window.h"
 #include "tools/dialog_support.h"
 #include "tools/save_data.h"
 #include "platform/message_box.h"
+#include "../support/links.h"
 
 namespace tyld::tools {
 namespace {
@@ -58,7 +66,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 // that byte in the byte editor, not on the value it ends with.
 TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
   QTemporaryDir dir;
-  const QString original = dir.filePath("nul.dat");
+  const QString original = dir.filePath("ends-in-nul.dat");
   ASSERT_TRUE(WriteAll(original, QByteArray("abc\x00", 4)));
   const struct {
     std::vector<const char*> edits;  // values typed for the final byte, one write each
@@ -139,6 +147,21 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
   const QByteArray bytes = Pattern(256 * 1024, 1);
   Fill(doc, bytes);
 
+  ScopedMessageBoxRecorder boxes;
+#ifdef _WIN32
+  // Windows has no file size limit: the disk fills up after 64 KiB.
+  std::size_t room = 64 * 1024;
+  const platform::ChunkWriter filling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const long n = ::_write(fd, p, static_cast<unsigned>(std::min(size, room)));
+    if (n > 0) room -= static_cast<std::size_t>(n);
+    return n;
+  };
+  const bool written = WriteData(nullptr, doc, target, filling);
+#else
   // A file size limit makes the write fail part-way, as a full disk would.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -146,10 +169,10 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
   rlimit small = saved;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ScopedMessageBoxRecorder boxes;
   const bool written = WriteData(nullptr, doc, target);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
+#endif
 
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(target), QByteArray("old content"));
@@ -183,6 +206,9 @@ TEST(SaveData, EmptyDataTruncatesTheTargetAndReportsSuccess) {
 // its first byte, part-way and once every byte is written. The size is TYLD_KILL_SAVE_MB
 // megabytes (default 32; 500 for the full check by hand).
 TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the saving child is forked with the document and kills itself with SIGKILL";
+#else
   const char* env = std::getenv("TYLD_KILL_SAVE_MB");
   const std::size_t mb = env != nullptr && std::atoi(env) > 0 ? static_cast<std::size_t>(std::atoi(env)) : 32;
   QTemporaryDir dir;
@@ -246,6 +272,7 @@ TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.dat")});
   EXPECT_TRUE(ReadAll(target) == newBytes);
   std::printf("kill points: %d left the old file, %d the new one (save of %zu MB)\n", sawOld, sawNew, mb);
+#endif
 }
 
 
@@ -255,6 +282,7 @@ const QString kReplacedSinceLoad = QStringLiteral(
 const QString kNotLoaded = QStringLiteral(
     "ファイル %1 は読み込まれていないため、上書き保存できません。\nファイル %1 は変更されていません。");
 
+#ifndef _WIN32
 // Runs `body` in a child process that has become `uid` (root only); true when it returned true.
 bool RunAs(uid_t uid, const std::function<bool()>& body) {
   const pid_t child = fork();
@@ -264,6 +292,11 @@ bool RunAs(uid_t uid, const std::function<bool()>& body) {
   }
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
+bool MakeSymbolicLink(const QString& target, const QString& link) {
+  return testing_support::MakeSymbolicLink(target.toStdU16String(), link.toStdU16String());
 }
 
 // The overwrite-save writes the file that was loaded (reached directly or through a link),
@@ -293,7 +326,10 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
     QString opened = file;
     if (c.change == Change::LoadedThroughLink) {
       opened = dir.filePath("link.dat");
-      ASSERT_TRUE(QFile::link(file, opened));
+      if (!MakeSymbolicLink(file, opened)) {
+        std::printf("skipped \"%s\": %s\n", c.name, testing_support::kNoSymbolicLinks);
+        continue;
+      }
     }
     document::DocumentBuffer doc;
     doc.LoadDataFile(opened.toStdString());
@@ -308,10 +344,13 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
     ASSERT_TRUE(doc.WriteBytes({&edit2, 1}));
     if (c.change == Change::RenamedOver) {
       ASSERT_TRUE(WriteAll(dir.filePath("swap"), "swapped"));
-      ASSERT_EQ(::rename(dir.filePath("swap").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+      std::filesystem::rename(dir.filePath("swap").toStdU16String(), file.toStdU16String());
     }
     if (c.change == Change::Removed || c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::remove(file)); }
-    if (c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::link(other, file)); }
+    if (c.change == Change::LinkToOtherFile && !MakeSymbolicLink(other, file)) {
+      std::printf("skipped \"%s\": %s\n", c.name, testing_support::kNoSymbolicLinks);
+      continue;
+    }
 
     EXPECT_EQ(SaveOverwrite(nullptr, doc), c.saves);
     EXPECT_EQ(doc.Modified(), !c.saves);
@@ -333,21 +372,29 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
 // A file that was not read leaves nothing to save: the overwrite-save refuses before any
 // question and the file is as it was.
 TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
-  const bool root = geteuid() == 0;
   // (A file of any size is loaded now, so size alone never leaves it unloaded.)
   enum class Kind { CreatedAfterTheLoad, Pipe, Unreadable };
-  for (const Kind kind : {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable}) {
+#ifdef _WIN32
+  // A pipe and a file its owner may write but not read are POSIX's.
+  const Kind kinds[] = {Kind::CreatedAfterTheLoad};
+#else
+  const bool root = geteuid() == 0;
+  const Kind kinds[] = {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable};
+#endif
+  for (const Kind kind : kinds) {
     SCOPED_TRACE(static_cast<int>(kind));
     QTemporaryDir dir;
-    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     const QString file = dir.filePath("data.dat");
     const std::string path = file.toStdString();
+#ifndef _WIN32
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     if (kind == Kind::Pipe) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
     if (kind == Kind::Unreadable) {
       ASSERT_TRUE(WriteAll(file, "secret"));
       ASSERT_EQ(::chmod(path.c_str(), 0222), 0);  // writable, not readable
       if (root) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); }
     }
+#endif
     const auto attempt = [&] {
       document::DocumentBuffer doc;
       doc.LoadDataFile(path);
@@ -357,6 +404,9 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
       return refused && boxes.Calls().size() == 2u && boxes.Calls()[0].text == kNotLoaded.arg(file) &&
              boxes.Calls()[1].text == QStringLiteral("保存するデータがありません。");
     };
+#ifdef _WIN32
+    EXPECT_TRUE(attempt());
+#else
     EXPECT_TRUE(kind == Kind::Unreadable && root ? RunAs(65534, attempt) : attempt());
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -365,6 +415,7 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
       ::chmod(path.c_str(), 0644);
       EXPECT_EQ(ReadAll(file), QByteArray("secret"));
     }
+#endif
     if (kind == Kind::CreatedAfterTheLoad) { EXPECT_EQ(ReadAll(file), QByteArray("someone else's")); }
   }
 }
@@ -373,6 +424,10 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
 // there; that user swaps it for a link to the victim's private file; the victim's
 // overwrite-save must not write the private file.
 TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "two POSIX users (setpriv, chown) and a sticky folder; "
+                  "AtomicFile.APlannedFileChangedBeforeTheWriteIsNotWritten covers the swap on Windows";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
   if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
   constexpr uid_t kVictim = 65534, kOther = 65533;
@@ -427,6 +482,7 @@ TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, kVictim);
   for (int fd : {loaded[0], loaded[1], swapped[0], swapped[1]}) close(fd);
+#endif
 }
 
 }  // namespace
