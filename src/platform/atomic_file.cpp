@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -129,6 +130,31 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const ChunkWriter& wri
   return 0;
 }
 
+// Writes the content block by block; `contentFailed` tells a content that could not be had
+// from a write that failed.
+int WriteContent(int fd, const SaveContent& content, const ChunkWriter& writer, bool& contentFailed) {
+  // Big enough that the system calls cost nothing, small enough to stop quickly on cancel.
+  constexpr std::uint64_t kBlock = std::uint64_t{4} << 20;
+  for (std::uint64_t at = 0; at < content.size;) {
+    const auto want = static_cast<std::size_t>(std::min(kBlock, content.size - at));
+    std::span<const std::uint8_t> block;
+    const int err = content.next(at, want, block);
+    if (err != 0 || block.empty() || block.size() > want) {
+      contentFailed = true;
+      return err != 0 ? err : EIO;
+    }
+    if (const int written = WriteAll(fd, block, writer); written != 0) return written;
+    at += block.size();
+  }
+  return 0;
+}
+
+FileWriteResult ContentFailure(const std::string& path, int err, const char* step = "read data for") {
+  FileWriteResult r = Failure(step, path, err);
+  r.contentFailed = true;
+  return r;
+}
+
 #ifndef _WIN32  // the POSIX writers check the name; Windows replaces by handle
 FileWriteResult NotTheFile(const std::string& path) {
   FileWriteResult r;
@@ -156,6 +182,8 @@ FileIdentity IdentityOf(const struct stat& st) {
   FileIdentity id;
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return id;
 }
 
@@ -315,6 +343,35 @@ int PutNew(int dirFd, const std::string& temp, const std::string& name) {
 
 }  // namespace
 
+SaveContent ContentOf(std::span<const std::uint8_t> bytes) {
+  SaveContent content;
+  content.size = bytes.size();
+  content.next = [bytes](std::uint64_t offset, std::size_t max, std::span<const std::uint8_t>& block) {
+    block = bytes.subspan(static_cast<std::size_t>(offset), std::min<std::size_t>(max, bytes.size() - static_cast<std::size_t>(offset)));
+    return 0;
+  };
+  return content;
+}
+
+long SystemPositionedWrite(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+#ifdef _WIN32
+  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
+  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, std::size_t{1} << 30)));
+#else
+  return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+#endif
+}
+
+FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                    const ChunkWriter& writer) {
+  return WriteFileAtomically(plan, ContentOf(bytes), writer);
+}
+
+FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                 const ChunkWriter& writer) {
+  return WriteFileInPlace(plan, ContentOf(bytes), writer);
+}
+
 FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
   return WriteFileAtomically(path, bytes, SystemWrite);
 }
@@ -327,21 +384,20 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
 }
 
 #ifdef _WIN32
-FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                    const ChunkWriter& writer) {
+FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
   QSaveFile file(QString::fromStdString(plan.target));
   if (!file.open(QIODevice::WriteOnly)) return Failure("create temporary file for", plan.target, EACCES);
-  int err = WriteAll(file.handle(), bytes, writer);
+  bool contentFailed = false;
+  int err = WriteContent(file.handle(), content, writer, contentFailed);
   if (err == 0 && !file.commit()) err = EIO;
   if (err != 0) {
     file.cancelWriting();
-    return Failure("write", plan.target, err);
+    return contentFailed ? ContentFailure(plan.target, err) : Failure("write", plan.target, err);
   }
   return Written(std::nullopt);
 }
 #else
-FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                    const ChunkWriter& writer) {
+FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
   FileWriteResult failure;
   Descriptor dir;
   if (!OpenFolder(plan, dir, failure)) return failure;
@@ -369,7 +425,8 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   if (fd.get() < 0) return Failure("create temporary file in", DirectoryOf(plan.target), EEXIST);
 
-  int err = WriteAll(fd.get(), bytes, writer);
+  bool contentFailed = false;
+  int err = WriteContent(fd.get(), content, writer, contentFailed);
   const char* step = "write";
   // The owner, attributes and mode come once the bytes are in: until then the file is this
   // user's alone. Best effort: a file system without modes or a non-root user may refuse
@@ -405,6 +462,7 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   if (err != 0) {
     ::unlinkat(dir.get(), temp.c_str(), 0);
+    if (contentFailed) return ContentFailure(plan.target, err);
     return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
   }
   // Make the rename itself durable; the data is already safe either way.
@@ -502,14 +560,14 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
   return WriteFileInPlace(plan, bytes, SystemWrite);
 }
 
-FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                 const ChunkWriter& writer) {
+FileWriteResult WriteFileInPlace(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
 #ifdef _WIN32
   const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) return Failure("open", plan.target, errno);
-  int err = WriteAll(fd, bytes, writer);
-  const char* step = "write";
-  if (err == 0 && _chsize_s(fd, static_cast<__int64>(bytes.size())) != 0) {
+  bool contentFailed = false;
+  int err = WriteContent(fd, content, writer, contentFailed);
+  const char* step = contentFailed ? "read data for" : "write";
+  if (err == 0 && _chsize_s(fd, static_cast<__int64>(content.size)) != 0) {
     err = EIO;
     step = "truncate";
   }
@@ -535,15 +593,17 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
   }
 #ifdef __linux__
   // The blocks are had before the first byte changes: a full disk leaves the file as it was.
-  if (err == 0 && static_cast<std::uint64_t>(old.st_size) < bytes.size() &&
-      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+  if (err == 0 && static_cast<std::uint64_t>(old.st_size) < content.size &&
+      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size)) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
     err = errno;
     step = "reserve room for";
   }
 #endif
-  if (err == 0) err = WriteAll(fd.get(), bytes, writer);
-  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+  bool contentFailed = false;
+  if (err == 0) err = WriteContent(fd.get(), content, writer, contentFailed);
+  if (contentFailed) step = "read data for";
+  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(content.size)) != 0) {
     err = errno;
     step = "truncate";
   }
@@ -551,12 +611,82 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
     err = errno;
     step = "flush";
   }
+  const std::optional<FileIdentity> written = IdentityOf(fd.get());
   if (::close(fd.Release()) != 0 && err == 0) {
     err = errno;
     step = "close";
   }
-  if (err != 0) return Failure(step, plan.target, err);
-  return Written(plan.identity);
+  if (err != 0) {
+    FileWriteResult r = Failure(step, plan.target, err);
+    r.contentFailed = contentFailed;
+    return r;
+  }
+  return Written(written);
+#endif
+}
+
+FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> runs, const FileIdentity& expected,
+                                 const PositionedWriter& writer) {
+#ifdef _WIN32
+  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) return Failure("open", plan.target, errno);
+  const __int64 size = _lseeki64(fd, 0, SEEK_END);
+#else
+  FileWriteResult failure;
+  Descriptor dir;
+  if (!OpenFolder(plan, dir, failure)) return failure;
+  Descriptor file;
+  if (!OpenPlannedFile(plan, dir.get(), O_WRONLY, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  const int fd = file.get();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failure("open", plan.target, errno);
+  const FileIdentity now = IdentityOf(st);
+  if (!SameFile(now, expected)) return NotTheFile(plan.target);
+  // The runs fit the bytes as loaded: a file another program wrote since would get a mixture.
+  if (now.modifiedNs != expected.modifiedNs) return ContentFailure(plan.target, ESTALE, "check");
+  const std::int64_t size = now.size;
+#endif
+  int err = size == expected.size ? 0 : ESTALE;
+  // A run past the end would grow the file: nothing is written then.
+  for (const ByteRun& run : runs)
+    if (run.offset > static_cast<std::uint64_t>(size) || run.bytes.size() > static_cast<std::uint64_t>(size) - run.offset)
+      err = ESTALE;
+  const char* step = "write";
+  for (auto run = runs.begin(); err == 0 && run != runs.end(); ++run) {
+    std::span<const std::uint8_t> left = run->bytes;
+    std::uint64_t at = run->offset;
+    while (err == 0 && !left.empty()) {
+      const long n = writer(fd, left.data(), left.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) err = n < 0 && errno != 0 ? errno : ENOSPC;
+      if (n <= 0) break;
+      left = left.subspan(static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+  }
+#ifdef _WIN32
+  if (err == 0 && _commit(fd) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  _close(fd);
+  if (err == ESTALE) return ContentFailure(plan.target, err, "check");
+  return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
+#else
+  const bool stale = err == ESTALE;
+  if (err == 0 && ::fsync(fd) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  // The file as it is now, so that the next patch can tell whether anyone else wrote it.
+  const std::optional<FileIdentity> written = IdentityOf(fd);
+  if (::close(file.Release()) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  if (stale) return ContentFailure(plan.target, err, "check");
+  return err == 0 ? Written(written) : Failure(step, plan.target, err);
 #endif
 }
 
