@@ -644,14 +644,14 @@ FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> 
   const FileIdentity now = IdentityOf(st);
   if (!SameFile(now, expected)) return NotTheFile(plan.target);
   // The runs fit the bytes as loaded: a file another program wrote since would get a mixture.
-  if (now.modifiedNs != expected.modifiedNs) return ContentFailure(plan.target, ESTALE, "check");
+  if (now.modifiedNs != expected.modifiedNs) return ContentFailure(plan.target, kSourceChanged, "check");
   const std::int64_t size = now.size;
 #endif
-  int err = size == expected.size ? 0 : ESTALE;
+  int err = size == expected.size ? 0 : kSourceChanged;
   // A run past the end would grow the file: nothing is written then.
   for (const ByteRun& run : runs)
     if (run.offset > static_cast<std::uint64_t>(size) || run.bytes.size() > static_cast<std::uint64_t>(size) - run.offset)
-      err = ESTALE;
+      err = kSourceChanged;
   const char* step = "write";
   for (auto run = runs.begin(); err == 0 && run != runs.end(); ++run) {
     std::span<const std::uint8_t> left = run->bytes;
@@ -671,10 +671,10 @@ FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> 
     step = "flush";
   }
   _close(fd);
-  if (err == ESTALE) return ContentFailure(plan.target, err, "check");
+  if (err == kSourceChanged) return ContentFailure(plan.target, err, "check");
   return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
 #else
-  const bool stale = err == ESTALE;
+  const bool stale = err == kSourceChanged;
   if (err == 0 && ::fsync(fd) != 0) {
     err = errno;
     step = "flush";

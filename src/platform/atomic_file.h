@@ -1,6 +1,7 @@
 #pragma once
 // Writing a whole file so that the target is never left truncated or half-written: the
 // bytes go to a new file beside the target, reach the disk, and only then replace it.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,13 @@ struct FileWriteResult {
   // it was unless it was being rewritten in place.
   bool contentFailed = false;
 };
+
+// The errno value of a save whose data's source (or target) changed under it.
+#ifdef ESTALE
+inline constexpr int kSourceChanged = ESTALE;
+#else
+inline constexpr int kSourceChanged = 116;  // the value of ESTALE where it is defined
+#endif
 
 // The content of a save, handed out in order a block at a time, so that no whole copy of
 // it is needed. `next` points `block` at the bytes from `offset` on (1 to `max` of them,

@@ -83,8 +83,8 @@ class CopyProgress {
 // The document's bytes for a save, block by block, with the final 0x00 shown as 0x1A given
 // back unless the user wrote that byte: saving without an edit leaves the file as it was.
 // Bytes the source no longer has, or a source another program changed, stop the copy
-// (ESTALE) before a wrong byte is kept; `checkAtEnd` is false when the copy goes into the
-// source itself, which then changes by the save's own writes.
+// (kSourceChanged) before a wrong byte is kept; `checkAtEnd` is false when the copy goes
+// into the source itself, which then changes by the save's own writes.
 platform::SaveContent DocumentContent(const document::DocumentBuffer& doc, std::vector<std::uint8_t>& buffer,
                                       CopyProgress& progress, bool checkAtEnd) {
   platform::SaveContent content;
@@ -94,13 +94,14 @@ platform::SaveContent DocumentContent(const document::DocumentBuffer& doc, std::
     if (progress.Cancelled()) return ECANCELED;
     buffer.resize(max);
     const auto at = static_cast<document::Offset>(offset);
-    if (doc.Read(at, buffer) != static_cast<document::Offset>(max)) return doc.SourceUnchanged() ? EIO : ESTALE;
+    if (doc.Read(at, buffer) != static_cast<document::Offset>(max))
+      return doc.SourceUnchanged() ? EIO : platform::kSourceChanged;
     const document::Offset nul = doc.ShownNulAt();
     if (nul >= at && nul < at + static_cast<document::Offset>(max) && !doc.ShownNulWritten())
       buffer[static_cast<std::size_t>(nul - at)] = 0;
     const std::uint64_t done = offset + max;
     // Bytes read before a change are only known good once the source is seen unchanged after.
-    if (done == size && checkAtEnd && !doc.SourceUnchanged()) return ESTALE;
+    if (done == size && checkAtEnd && !doc.SourceUnchanged()) return platform::kSourceChanged;
     progress.Reached(done);
     block = buffer;
     return 0;
@@ -178,7 +179,7 @@ SaveOutcome SaveDocumentData(QWidget* owner, const document::DocumentBuffer& doc
   SaveOutcome out;
   // A source another program changed gives bytes of neither version: nothing is opened.
   if (!doc.SourceUnchanged()) {
-    out.result.errorNumber = ESTALE;
+    out.result.errorNumber = platform::kSourceChanged;
     out.result.contentFailed = true;
     out.notOpened = true;
     return out;
@@ -238,7 +239,7 @@ bool SaveDocument(QWidget* owner, const document::DocumentBuffer& doc, const Sav
   }
   // The user stopped the copy: the target is as it was, which is what was asked for.
   if (result.contentFailed && result.errorNumber == ECANCELED) return false;
-  if (result.contentFailed && result.errorNumber == ESTALE) {
+  if (result.contentFailed && result.errorNumber == platform::kSourceChanged) {
     platform::MessageBox(owner,
                          QStringLiteral("ファイル %1 は読み込んだ後に他のプログラムで変更されました。\n"
                                         "ファイル %2 には書込んでいません。")
