@@ -14,10 +14,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <QSaveFile>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
+
+#include "platform/file_access.h"
 #else
 #include <dirent.h>
 #include <signal.h>
@@ -25,6 +26,11 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
+
+#ifndef ESTALE
+// The C runtime of Windows lacks it; the number is Linux's, so that callers see one value.
+#define ESTALE 116
 #endif
 
 namespace tyld::platform {
@@ -44,7 +50,6 @@ FileWriteResult Written(const std::optional<FileIdentity>& file) {
   return r;
 }
 
-#ifndef _WIN32
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -55,7 +60,6 @@ std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-#endif
 
 long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #ifdef _WIN32
@@ -65,18 +69,8 @@ long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #endif
 }
 
-#ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-#endif
-
 // Temporary files of a save are named after their target and the process that writes them,
 // so that a later save can tell an abandoned one of its own from anything else.
-#ifndef _WIN32
 std::string TemporaryPrefix(const std::string& target) {
   // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "." + name.
   std::string prefix = ".";
@@ -114,7 +108,6 @@ long TemporaryOwner(std::string_view name, std::string_view prefix) {
     if (std::string_view(kSuffixChars).find(c) == std::string_view::npos) return 0;
   return pid;
 }
-#endif
 
 // Writes everything, going on after short writes; a writer that makes no progress is
 // taken as a full disk rather than looped on.
@@ -155,7 +148,6 @@ FileWriteResult ContentFailure(const std::string& path, int err, const char* ste
   return r;
 }
 
-#ifndef _WIN32  // the POSIX writers check the name; Windows replaces by handle
 FileWriteResult NotTheFile(const std::string& path) {
   FileWriteResult r;
   r.errorNumber = ESTALE;
@@ -163,7 +155,6 @@ FileWriteResult NotTheFile(const std::string& path) {
   r.replaced = true;
   return r;
 }
-#endif
 
 #ifndef _WIN32
 bool MayWrite(const std::string& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
@@ -341,6 +332,151 @@ int PutNew(int dirFd, const std::string& temp, const std::string& name) {
 }
 #endif
 
+#ifdef _WIN32
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  [[nodiscard]] HANDLE get() const { return h_; }
+  [[nodiscard]] bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = h;
+  }
+  HANDLE Release() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
+
+// Opens what the name itself is: a symbolic link or junction put there is opened as such and
+// never followed, so its identity is never the planned file's.
+HANDLE OpenName(const std::string& path, DWORD access) {
+  return CreateFileW(ToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The volume and file index tell files apart as device and inode do.
+bool InformationOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info, FileIdentity& id) {
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  id = FileIdentity{};
+  id.device = info.dwVolumeSerialNumber;
+  id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+// The identity with the size and modification time, as the document takes them on loading.
+bool CurrentOf(HANDLE h, FileIdentity& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!InformationOf(h, info, id)) return false;
+  id.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  id.modifiedNs = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            info.ftLastWriteTime.dwLowDateTime) * 100;
+  return true;
+}
+
+bool IsPlainFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileType(h) == FILE_TYPE_DISK &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The planned target opened by its name and checked to be the plain file the plan found.
+bool OpenPlannedFile(const SavePlan& plan, DWORD access, Handle& file, FileWriteResult& failure) {
+  file.Reset(OpenName(plan.target, access));
+  if (!file.valid()) {
+    const int err = LastErrno();
+    failure = err == ENOENT ? NotTheFile(plan.target) : Failure("open", plan.target, err);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity id;
+  if (!InformationOf(file.get(), info, id)) {
+    failure = Failure("open", plan.target, LastErrno());
+    return false;
+  }
+  if (!IsPlainFile(file.get(), info) || !plan.identity || !SameFile(id, *plan.identity)) {
+    failure = NotTheFile(plan.target);
+    return false;
+  }
+  return true;
+}
+
+// The name still leads to `expected` (none: to nothing).
+bool NameLeadsTo(const std::string& path, const std::optional<FileIdentity>& expected) {
+  const Handle h(OpenName(path, FILE_READ_ATTRIBUTES));
+  if (!h.valid()) return !expected && LastErrno() == ENOENT;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity id;
+  return expected && InformationOf(h.get(), info, id) && IsPlainFile(h.get(), info) && SameFile(id, *expected);
+}
+
+// Two Tyld processes saving one file take turns. The lock is a byte range far beyond any
+// content, so that it keeps no reader or writer of the file out.
+bool LockForSave(HANDLE h) {
+  OVERLAPPED beyond{};
+  beyond.Offset = 0xFFFFFFFEu;
+  beyond.OffsetHigh = 0x7FFFFFFFu;
+  for (int wait = 0; wait < 300; ++wait) {
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) return true;
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return true;  // no locks here
+    Sleep(10);
+  }
+  errno = EBUSY;
+  return false;
+}
+
+bool ProcessRuns(long pid) {
+  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process; otherwise cannot tell
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
+// Removes what earlier saves of `target` abandoned: plain files named as TemporaryName names
+// them whose process no longer runs. A running save's file and names of any other shape stay.
+void RemoveLeftovers(const std::string& target) {
+  const std::string folder = DirectoryOf(target) + "\\";
+  const std::string prefix = TemporaryPrefix(target);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(ToWide(folder + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> abandoned;
+  do {
+    const std::string name = FromWide(found.cFileName);
+    const long pid = TemporaryOwner(name, prefix);
+    if (pid <= 0 || pid == static_cast<long>(GetCurrentProcessId())) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    if (!ProcessRuns(pid)) abandoned.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& name : abandoned) DeleteFileW(ToWide(folder + name).c_str());
+}
+
+// What a replacement carries over from the old file besides what the system keeps itself:
+// the attributes a user sets and the creation time.
+void CopyBasicInformation(HANDLE from, HANDLE to) {
+  FILE_BASIC_INFO old{};
+  if (!GetFileInformationByHandleEx(from, FileBasicInfo, &old, sizeof old)) return;
+  FILE_BASIC_INFO now{};
+  if (!GetFileInformationByHandleEx(to, FileBasicInfo, &now, sizeof now)) return;
+  constexpr DWORD kCarried =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  now.CreationTime = old.CreationTime;
+  now.FileAttributes = (old.FileAttributes & kCarried) != 0 ? (old.FileAttributes & kCarried) : FILE_ATTRIBUTE_NORMAL;
+  (void)SetFileInformationByHandle(to, FileBasicInfo, &now, sizeof now);
+}
+#endif
+
 }  // namespace
 
 SaveContent ContentOf(std::span<const std::uint8_t> bytes) {
@@ -355,8 +491,17 @@ SaveContent ContentOf(std::span<const std::uint8_t> bytes) {
 
 long SystemPositionedWrite(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
 #ifdef _WIN32
-  if (_lseeki64(fd, static_cast<__int64>(offset), SEEK_SET) < 0) return -1;
-  return _write(fd, data, static_cast<unsigned>(std::min<std::size_t>(size, std::size_t{1} << 30)));
+  // The offset goes with the write: no shared file position.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data,
+                 static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30)), &written, &at)) {
+    errno = LastErrno();
+    return -1;
+  }
+  return static_cast<long>(written);
 #else
   return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
 #endif
@@ -385,16 +530,82 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
 
 #ifdef _WIN32
 FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
-  QSaveFile file(QString::fromStdString(plan.target));
-  if (!file.open(QIODevice::WriteOnly)) return Failure("create temporary file for", plan.target, EACCES);
-  bool contentFailed = false;
-  int err = WriteContent(file.handle(), content, writer, contentFailed);
-  if (err == 0 && !file.commit()) err = EIO;
-  if (err != 0) {
-    file.cancelWriting();
-    return contentFailed ? ContentFailure(plan.target, err) : Failure("write", plan.target, err);
+  FileWriteResult failure;
+  Handle old;
+  if (plan.identity) {
+    if (!OpenPlannedFile(plan, FILE_READ_ATTRIBUTES | GENERIC_READ, old, failure)) return failure;
+    if (!LockForSave(old.get())) return Failure("lock", plan.target, errno);
+    // Locked, the name may have gone to a save that held the lock before.
+    if (!NameLeadsTo(plan.target, plan.identity)) return NotTheFile(plan.target);
+  } else if (!NameLeadsTo(plan.target, std::nullopt)) {
+    return Failure("create", plan.target, EEXIST);  // a file appeared since the plan
   }
-  return Written(std::nullopt);
+
+  RemoveLeftovers(plan.target);
+  const std::string folder = DirectoryOf(plan.target);
+  std::string temp;
+  Handle created;
+  for (int attempt = 0; attempt < 100 && !created.valid(); ++attempt) {
+    temp = folder + "\\" + TemporaryName(plan.target);
+    // Shared with no one until it is in place.
+    created.Reset(CreateFileW(ToWide(temp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!created.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return Failure("create temporary file in", folder, LastErrno());
+  }
+  if (!created.valid()) return Failure("create temporary file in", folder, EEXIST);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(created.get()), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    created.Reset();
+    DeleteFileW(ToWide(temp).c_str());
+    return Failure("create temporary file in", folder, EMFILE);
+  }
+  const HANDLE h = created.Release();  // now the descriptor's
+
+  bool contentFailed = false;
+  int err = WriteContent(fd, content, writer, contentFailed);
+  const char* step = "write";
+  if (err == 0 && plan.identity) CopyBasicInformation(old.get(), h);
+  if (err == 0 && !FlushFileBuffers(h)) {
+    err = LastErrno();
+    step = "flush";
+  }
+  if (_close(fd) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  bool replaced = false;
+  if (err == 0) {
+    // The last look before the replacement: a file put there meanwhile is not written over.
+    const std::wstring from = ToWide(temp);
+    const std::wstring to = ToWide(plan.target);
+    if (!NameLeadsTo(plan.target, plan.identity)) {
+      replaced = plan.identity.has_value();
+      err = plan.identity ? ESTALE : EEXIST;
+      step = plan.identity ? "check" : "create";
+    } else if (plan.identity ? !ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                             REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS |
+                                                 REPLACEFILE_IGNORE_ACL_ERRORS,
+                                             nullptr, nullptr)
+                             // No replacing flag: something put there meanwhile stays.
+                             : !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      err = LastErrno();
+      step = "replace";
+    }
+  }
+  if (err != 0) {
+    DeleteFileW(ToWide(temp).c_str());
+    if (contentFailed) return ContentFailure(plan.target, err);
+    return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
+  }
+  // The identity the name has now: a replacement may keep the old file's number.
+  FileIdentity written;
+  bool known = false;
+  if (const Handle now(OpenName(plan.target, FILE_READ_ATTRIBUTES)); now.valid()) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    known = InformationOf(now.get(), info, written);
+  }
+  return Written(known ? std::optional<FileIdentity>(written) : std::nullopt);
 }
 #else
 FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
@@ -479,13 +690,85 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size, const std::option
   }
   plan.target = path;
 #ifdef _WIN32
-  (void)size;
-  (void)loaded;
-  if (_waccess(Wide(path).c_str(), 0) == 0 && _waccess(Wide(path).c_str(), 2) != 0) {
-    plan.refusal = Failure("open", path, EACCES);
+  // Saving through a symbolic link or junction writes the file it leads to, not the link.
+  const std::wstring given = ToWide(path);
+  const DWORD attributes = GetFileAttributesW(given.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const Handle h(CreateFileW(given.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = 0;
+    if (h.valid()) {
+      n = GetFinalPathNameByHandleW(h.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      if (n >= final.size()) {
+        final.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      }
+    }
+    if (n == 0 || n >= final.size()) {
+      plan.refusal = loaded ? NotTheFile(path) : Failure("resolve", path, LastErrno());
+      return plan;
+    }
+    final.resize(n);
+    // "\\?\C:\..." names the same file as "C:\..."; the short form reads better in messages.
+    if (final.starts_with(L"\\\\?\\") && final.size() > 6 && final[5] == L':') final.erase(0, 4);
+    plan.target = FromWide(final);
+    plan.throughLink = true;
+  }
+  const std::string& target = plan.target;
+  const std::string dir = DirectoryOf(target);
+  int err = 0;
+  const Handle file(OpenName(target, FILE_READ_ATTRIBUTES));
+  if (!file.valid()) {
+    // A new file: it can only be made in the folder, and then nothing is there to damage.
+    const int missing = LastErrno();
+    if (loaded && missing == ENOENT) {
+      plan.refusal = NotTheFile(target);  // the loaded file is gone
+    } else if (missing != ENOENT) {
+      plan.refusal = Failure("open", target, missing);
+    } else if (!MayCreateIn(dir, err)) {
+      plan.refusal = Failure("create", target, err);
+    } else {
+      plan.way = SaveWay::Replace;
+    }
     return plan;
   }
-  plan.way = SaveWay::Replace;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity identity;
+  if (!InformationOf(file.get(), info, identity)) {
+    plan.refusal = Failure("open", target, LastErrno());
+    return plan;
+  }
+  if (loaded && (!IsPlainFile(file.get(), info) || !SameFile(identity, *loaded))) {
+    plan.refusal = NotTheFile(target);
+    return plan;
+  }
+  if (!IsPlainFile(file.get(), info)) {
+    plan.refusal = Failure("open", target, EINVAL);
+    return plan;
+  }
+  // The read-only attribute is the user's "do not write", kept as it is.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    plan.refusal = Failure("open", target, EACCES);
+    return plan;
+  }
+  if (const Handle writable(OpenName(target, GENERIC_WRITE)); !writable.valid()) {
+    plan.refusal = Failure("open", target, LastErrno());
+    return plan;
+  }
+  plan.identity = identity;
+  plan.way = SaveWay::InPlace;
+  ULARGE_INTEGER free{};
+  if (!MayCreateIn(dir, err)) {
+    plan.reason = InPlaceReason::FolderNotWritable;
+  } else if (info.nNumberOfLinks > 1) {
+    plan.reason = InPlaceReason::HardLinks;  // a new file would part the names
+  } else if (GetDiskFreeSpaceExW(ToWide(dir).c_str(), &free, nullptr, nullptr) &&
+             free.QuadPart < size + (std::uint64_t{1} << 16)) {
+    plan.reason = InPlaceReason::NoRoom;  // old and new must fit side by side until the replacement
+  } else {
+    plan.way = SaveWay::Replace;
+  }
   return plan;
 #else
   // Saving through a link writes the file it points to, not the link.
@@ -562,21 +845,58 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
 
 FileWriteResult WriteFileInPlace(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
 #ifdef _WIN32
-  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return Failure("open", plan.target, errno);
-  bool contentFailed = false;
-  int err = WriteContent(fd, content, writer, contentFailed);
-  const char* step = contentFailed ? "read data for" : "write";
-  if (err == 0 && _chsize_s(fd, static_cast<__int64>(content.size)) != 0) {
-    err = EIO;
-    step = "truncate";
+  FileWriteResult failure;
+  Handle file;
+  if (!OpenPlannedFile(plan, GENERIC_WRITE | FILE_READ_ATTRIBUTES, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  int err = 0;
+  const char* step = "write";
+  LARGE_INTEGER oldSize{};
+  if (!GetFileSizeEx(file.get(), &oldSize)) {
+    err = LastErrno();
+    step = "open";
   }
-  if (err == 0 && _commit(fd) != 0) {
-    err = errno;
+  // The clusters are had before the first byte changes: a full disk leaves the file as it was.
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(content.size);
+  if (err == 0 && static_cast<std::uint64_t>(oldSize.QuadPart) < content.size &&
+      !SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room)) {
+    const int reserve = LastErrno();
+    if (reserve == ENOSPC) {
+      err = reserve;
+      step = "reserve room for";
+    }
+  }
+  const int fd = err == 0 ? _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY) : -1;
+  if (err == 0 && fd < 0) {
+    err = EMFILE;
+    step = "open";
+  }
+  if (fd >= 0) (void)file.Release();  // now the descriptor's
+  bool contentFailed = false;
+  if (err == 0) err = WriteContent(fd, content, writer, contentFailed);
+  if (contentFailed) step = "read data for";
+  if (err == 0) {
+    const errno_t resized = _chsize_s(fd, static_cast<__int64>(content.size));
+    if (resized != 0) {
+      err = resized;
+      step = "truncate";
+    }
+  }
+  if (err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) {
+    err = LastErrno();
     step = "flush";
   }
-  _close(fd);
-  return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
+  if (fd >= 0 && _close(fd) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  if (err != 0) {
+    FileWriteResult r = Failure(step, plan.target, err);
+    r.contentFailed = contentFailed;
+    return r;
+  }
+  return Written(plan.identity);
 #else
   FileWriteResult failure;
   Descriptor dir;
@@ -627,12 +947,17 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, const SaveContent& conten
 
 FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> runs, const FileIdentity& expected,
                                  const PositionedWriter& writer) {
-#ifdef _WIN32
-  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return Failure("open", plan.target, errno);
-  const __int64 size = _lseeki64(fd, 0, SEEK_END);
-#else
   FileWriteResult failure;
+#ifdef _WIN32
+  Handle file;
+  if (!OpenPlannedFile(plan, GENERIC_WRITE | FILE_READ_ATTRIBUTES, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  FileIdentity now;
+  if (!CurrentOf(file.get(), now)) return Failure("open", plan.target, LastErrno());
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return Failure("open", plan.target, EMFILE);
+  (void)file.Release();  // now the descriptor's
+#else
   Descriptor dir;
   if (!OpenFolder(plan, dir, failure)) return failure;
   Descriptor file;
@@ -642,16 +967,14 @@ FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> 
   struct stat st {};
   if (::fstat(fd, &st) != 0) return Failure("open", plan.target, errno);
   const FileIdentity now = IdentityOf(st);
-  if (!SameFile(now, expected)) return NotTheFile(plan.target);
-  // The runs fit the bytes as loaded: a file another program wrote since would get a mixture.
-  if (now.modifiedNs != expected.modifiedNs) return ContentFailure(plan.target, kSourceChanged, "check");
-  const std::int64_t size = now.size;
 #endif
-  int err = size == expected.size ? 0 : kSourceChanged;
-  // A run past the end would grow the file: nothing is written then.
+  // The runs fit the bytes as loaded or last saved: a file another program wrote since
+  // would get a mixture, and a run past its end would grow it. Nothing is written then.
+  bool stale = !SameFile(now, expected) || now.size != expected.size || now.modifiedNs != expected.modifiedNs;
   for (const ByteRun& run : runs)
-    if (run.offset > static_cast<std::uint64_t>(size) || run.bytes.size() > static_cast<std::uint64_t>(size) - run.offset)
-      err = kSourceChanged;
+    stale = stale || run.offset > static_cast<std::uint64_t>(now.size) ||
+            run.bytes.size() > static_cast<std::uint64_t>(now.size) - run.offset;
+  int err = stale ? kSourceChanged : 0;
   const char* step = "write";
   for (auto run = runs.begin(); err == 0 && run != runs.end(); ++run) {
     std::span<const std::uint8_t> left = run->bytes;
@@ -659,35 +982,37 @@ FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> 
     while (err == 0 && !left.empty()) {
       const long n = writer(fd, left.data(), left.size(), at);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) err = n < 0 && errno != 0 ? errno : ENOSPC;
-      if (n <= 0) break;
+      if (n <= 0) {
+        err = n < 0 && errno != 0 ? errno : ENOSPC;
+        break;
+      }
       left = left.subspan(static_cast<std::size_t>(n));
       at += static_cast<std::uint64_t>(n);
     }
   }
+  // The file as it is afterwards, so that the next patch can tell whether anyone else wrote it.
+  std::optional<FileIdentity> written;
 #ifdef _WIN32
-  if (err == 0 && _commit(fd) != 0) {
-    err = errno;
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!stale && err == 0 && !FlushFileBuffers(h)) {
+    err = LastErrno();
     step = "flush";
   }
-  _close(fd);
-  if (err == kSourceChanged) return ContentFailure(plan.target, err, "check");
-  return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
+  if (FileIdentity after; CurrentOf(h, after)) written = after;
+  if (_close(fd) != 0 && err == 0) {
 #else
-  const bool stale = err == kSourceChanged;
-  if (err == 0 && ::fsync(fd) != 0) {
+  if (!stale && err == 0 && ::fsync(fd) != 0) {
     err = errno;
     step = "flush";
   }
-  // The file as it is now, so that the next patch can tell whether anyone else wrote it.
-  const std::optional<FileIdentity> written = IdentityOf(fd);
+  written = IdentityOf(fd);
   if (::close(file.Release()) != 0 && err == 0) {
+#endif
     err = errno;
     step = "close";
   }
-  if (stale) return ContentFailure(plan.target, err, "check");
+  if (stale) return ContentFailure(plan.target, kSourceChanged, "check");
   return err == 0 ? Written(written) : Failure(step, plan.target, err);
-#endif
 }
 
 }  // namespace tyld::platform
