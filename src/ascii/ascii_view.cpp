@@ -220,7 +220,7 @@ void AsciiView::ShowHit(const search::TextHit& hit) {
   screen_.hitFirst = hit.first;
   screen_.hitEnd = hit.end;
   SetCurrentPage(screen_.SheetOfText(hit.first));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfText(hit.first, hit.end));
 }
 
 void AsciiView::ClearHit() {

@@ -148,7 +148,7 @@ void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
   screen_.hitFirst = first;
   screen_.hitEnd = end;
   SetCurrentPage(static_cast<int>(PageOfPosition(first + 1, Shared().live.binary)));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfByte(first));
 }
 
 void BinaryView::ShowSequenceHit(qint64 offset, int length) {
