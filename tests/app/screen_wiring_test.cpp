@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPageSize>
 #include <QPrinter>
@@ -699,6 +701,22 @@ TEST_F(ScreenWiring, MenusShowTheKeysAndToolTipsHaveNoMnemonics) {
               {Command::ScaleHalf, "スケール 1/2"},
               {Command::Next10, "10頁後"}};
   for (const auto& t : tips) EXPECT_EQ(frame_->Action(t.id)->toolTip(), QString::fromUtf8(t.tip));
+  // Each screen's search menu shows its search key and the keys that walk its hits.
+  for (const bool ascii : {true, false}) {
+    SCOPED_TRACE(ascii ? "ascii" : "binary");
+    if (ascii) frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(asc_->parentWidget()));
+    else ActivateBinary();
+    QMenu* menu = nullptr;
+    for (QAction* item : frame_->menuBar()->actions())
+      if (item->text().startsWith(QStringLiteral("サーチ"))) menu = item->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList shown;
+    for (QAction* item : menu->actions())
+      if (!item->shortcut().isEmpty()) shown << item->text() + QLatin1Char('\t') + item->shortcut().toString();
+    EXPECT_EQ(shown, (QStringList{ascii ? QStringLiteral("文字列サーチ (&M)\tCtrl+F") : QStringLiteral("バイトデータサーチ (&B)\tCtrl+F"),
+                                  QStringLiteral("次の該当箇所 (&N)\tF3"), QStringLiteral("前の該当箇所 (&P)\tShift+F3")}));
+  }
+  EXPECT_EQ(frame_->Action(Command::StringSearch)->toolTip(), QStringLiteral("文字列サーチ (Ctrl+F)"));
   for (QAction* a : frame_->findChildren<QAction*>()) {
     if (a->text().isEmpty()) continue;
     EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();
