@@ -84,8 +84,8 @@ bool BinaryView::ExecPageFormatDialog() {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void BinaryView::JumpToPosition(std::uint32_t u) {
-  const std::int64_t page = PageOfPosition(static_cast<std::int64_t>(u), Shared().live.binary);
+void BinaryView::JumpToPosition(qint64 u) {
+  const std::int64_t page = PageOfPosition(u, Shared().live.binary);
   if (page < 0 || page >= screen_.view.BinPageCount) {
     platform::MessageBox(this,
                          QStringLiteral("指定位置=%1 (%2H) 頁=%3\n\n　 は最大頁=%4 を越えます。")

@@ -13,10 +13,11 @@
 #include <vector>
 
 #ifdef _WIN32
-#include <QSaveFile>
 #include <io.h>
 #include <process.h>
 #include <windows.h>
+
+#include "platform/file_access.h"
 #else
 #include <dirent.h>
 #include <signal.h>
@@ -24,6 +25,11 @@
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
+
+#ifndef ESTALE
+// The C runtime of Windows lacks it; the number is Linux's, so that callers see one value.
+#define ESTALE 116
 #endif
 
 namespace tyld::platform {
@@ -43,7 +49,6 @@ FileWriteResult Written(const std::optional<FileIdentity>& file) {
   return r;
 }
 
-#ifndef _WIN32
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return ".";
@@ -54,7 +59,6 @@ std::string NameOf(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-#endif
 
 long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #ifdef _WIN32
@@ -64,18 +68,8 @@ long SystemWrite(int fd, const std::uint8_t* data, std::size_t size) {
 #endif
 }
 
-#ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring w(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
-  return w;
-}
-#endif
-
 // Temporary files of a save are named after their target and the process that writes them,
 // so that a later save can tell an abandoned one of its own from anything else.
-#ifndef _WIN32
 std::string TemporaryPrefix(const std::string& target) {
   // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict for "." + name.
   std::string prefix = ".";
@@ -113,7 +107,6 @@ long TemporaryOwner(std::string_view name, std::string_view prefix) {
     if (std::string_view(kSuffixChars).find(c) == std::string_view::npos) return 0;
   return pid;
 }
-#endif
 
 // Writes everything, going on after short writes; a writer that makes no progress is
 // taken as a full disk rather than looped on.
@@ -129,7 +122,6 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const ChunkWriter& wri
   return 0;
 }
 
-#ifndef _WIN32  // the POSIX writers check the name; Windows replaces by handle
 FileWriteResult NotTheFile(const std::string& path) {
   FileWriteResult r;
   r.errorNumber = ESTALE;
@@ -137,7 +129,6 @@ FileWriteResult NotTheFile(const std::string& path) {
   r.replaced = true;
   return r;
 }
-#endif
 
 #ifndef _WIN32
 bool MayWrite(const std::string& p, int mode) { return ::faccessat(AT_FDCWD, p.c_str(), mode, AT_EACCESS) == 0; }
@@ -313,6 +304,141 @@ int PutNew(int dirFd, const std::string& temp, const std::string& name) {
 }
 #endif
 
+#ifdef _WIN32
+// Closes a handle when it goes out of scope.
+class Handle {
+ public:
+  explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+  ~Handle() { Reset(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  [[nodiscard]] HANDLE get() const { return h_; }
+  [[nodiscard]] bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+  void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
+    if (h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
+    h_ = h;
+  }
+  HANDLE Release() {
+    const HANDLE h = h_;
+    h_ = INVALID_HANDLE_VALUE;
+    return h;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+int LastErrno() { return ErrnoOfWindowsError(GetLastError()); }
+
+// Opens what the name itself is: a symbolic link or junction put there is opened as such and
+// never followed, so its identity is never the planned file's.
+HANDLE OpenName(const std::string& path, DWORD access) {
+  return CreateFileW(ToWide(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The volume and file index tell files apart as device and inode do.
+bool InformationOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info, FileIdentity& id) {
+  if (!GetFileInformationByHandle(h, &info)) return false;
+  id = FileIdentity{};
+  id.device = info.dwVolumeSerialNumber;
+  id.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  return true;
+}
+
+bool IsPlainFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
+  return GetFileType(h) == FILE_TYPE_DISK &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+// The planned target opened by its name and checked to be the plain file the plan found.
+bool OpenPlannedFile(const SavePlan& plan, DWORD access, Handle& file, FileWriteResult& failure) {
+  file.Reset(OpenName(plan.target, access));
+  if (!file.valid()) {
+    const int err = LastErrno();
+    failure = err == ENOENT ? NotTheFile(plan.target) : Failure("open", plan.target, err);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity id;
+  if (!InformationOf(file.get(), info, id)) {
+    failure = Failure("open", plan.target, LastErrno());
+    return false;
+  }
+  if (!IsPlainFile(file.get(), info) || !plan.identity || !SameFile(id, *plan.identity)) {
+    failure = NotTheFile(plan.target);
+    return false;
+  }
+  return true;
+}
+
+// The name still leads to `expected` (none: to nothing).
+bool NameLeadsTo(const std::string& path, const std::optional<FileIdentity>& expected) {
+  const Handle h(OpenName(path, FILE_READ_ATTRIBUTES));
+  if (!h.valid()) return !expected && LastErrno() == ENOENT;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity id;
+  return expected && InformationOf(h.get(), info, id) && IsPlainFile(h.get(), info) && SameFile(id, *expected);
+}
+
+// Two Tyld processes saving one file take turns. The lock is a byte range far beyond any
+// content, so that it keeps no reader or writer of the file out.
+bool LockForSave(HANDLE h) {
+  OVERLAPPED beyond{};
+  beyond.Offset = 0xFFFFFFFEu;
+  beyond.OffsetHigh = 0x7FFFFFFFu;
+  for (int wait = 0; wait < 300; ++wait) {
+    if (LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &beyond)) return true;
+    if (GetLastError() != ERROR_LOCK_VIOLATION && GetLastError() != ERROR_IO_PENDING) return true;  // no locks here
+    Sleep(10);
+  }
+  errno = EBUSY;
+  return false;
+}
+
+bool ProcessRuns(long pid) {
+  const HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process; otherwise cannot tell
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+}
+
+// Removes what earlier saves of `target` abandoned: plain files named as TemporaryName names
+// them whose process no longer runs. A running save's file and names of any other shape stay.
+void RemoveLeftovers(const std::string& target) {
+  const std::string folder = DirectoryOf(target) + "\\";
+  const std::string prefix = TemporaryPrefix(target);
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(ToWide(folder + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> abandoned;
+  do {
+    const std::string name = FromWide(found.cFileName);
+    const long pid = TemporaryOwner(name, prefix);
+    if (pid <= 0 || pid == static_cast<long>(GetCurrentProcessId())) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    if (!ProcessRuns(pid)) abandoned.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  for (const std::string& name : abandoned) DeleteFileW(ToWide(folder + name).c_str());
+}
+
+// What a replacement carries over from the old file besides what the system keeps itself:
+// the attributes a user sets and the creation time.
+void CopyBasicInformation(HANDLE from, HANDLE to) {
+  FILE_BASIC_INFO old{};
+  if (!GetFileInformationByHandleEx(from, FileBasicInfo, &old, sizeof old)) return;
+  FILE_BASIC_INFO now{};
+  if (!GetFileInformationByHandleEx(to, FileBasicInfo, &now, sizeof now)) return;
+  constexpr DWORD kCarried =
+      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  now.CreationTime = old.CreationTime;
+  now.FileAttributes = (old.FileAttributes & kCarried) != 0 ? (old.FileAttributes & kCarried) : FILE_ATTRIBUTE_NORMAL;
+  (void)SetFileInformationByHandle(to, FileBasicInfo, &now, sizeof now);
+}
+#endif
+
 }  // namespace
 
 FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
@@ -329,15 +455,80 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
 #ifdef _WIN32
 FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
                                     const ChunkWriter& writer) {
-  QSaveFile file(QString::fromStdString(plan.target));
-  if (!file.open(QIODevice::WriteOnly)) return Failure("create temporary file for", plan.target, EACCES);
-  int err = WriteAll(file.handle(), bytes, writer);
-  if (err == 0 && !file.commit()) err = EIO;
-  if (err != 0) {
-    file.cancelWriting();
-    return Failure("write", plan.target, err);
+  FileWriteResult failure;
+  Handle old;
+  if (plan.identity) {
+    if (!OpenPlannedFile(plan, FILE_READ_ATTRIBUTES | GENERIC_READ, old, failure)) return failure;
+    if (!LockForSave(old.get())) return Failure("lock", plan.target, errno);
+    // Locked, the name may have gone to a save that held the lock before.
+    if (!NameLeadsTo(plan.target, plan.identity)) return NotTheFile(plan.target);
+  } else if (!NameLeadsTo(plan.target, std::nullopt)) {
+    return Failure("create", plan.target, EEXIST);  // a file appeared since the plan
   }
-  return Written(std::nullopt);
+
+  RemoveLeftovers(plan.target);
+  const std::string folder = DirectoryOf(plan.target);
+  std::string temp;
+  Handle created;
+  for (int attempt = 0; attempt < 100 && !created.valid(); ++attempt) {
+    temp = folder + "\\" + TemporaryName(plan.target);
+    // Shared with no one until it is in place.
+    created.Reset(CreateFileW(ToWide(temp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!created.valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+      return Failure("create temporary file in", folder, LastErrno());
+  }
+  if (!created.valid()) return Failure("create temporary file in", folder, EEXIST);
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(created.get()), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    created.Reset();
+    DeleteFileW(ToWide(temp).c_str());
+    return Failure("create temporary file in", folder, EMFILE);
+  }
+  const HANDLE h = created.Release();  // now the descriptor's
+
+  int err = WriteAll(fd, bytes, writer);
+  const char* step = "write";
+  if (err == 0 && plan.identity) CopyBasicInformation(old.get(), h);
+  if (err == 0 && !FlushFileBuffers(h)) {
+    err = LastErrno();
+    step = "flush";
+  }
+  if (_close(fd) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  bool replaced = false;
+  if (err == 0) {
+    // The last look before the replacement: a file put there meanwhile is not written over.
+    const std::wstring from = ToWide(temp);
+    const std::wstring to = ToWide(plan.target);
+    if (!NameLeadsTo(plan.target, plan.identity)) {
+      replaced = plan.identity.has_value();
+      err = plan.identity ? ESTALE : EEXIST;
+      step = plan.identity ? "check" : "create";
+    } else if (plan.identity ? !ReplaceFileW(to.c_str(), from.c_str(), nullptr,
+                                             REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS |
+                                                 REPLACEFILE_IGNORE_ACL_ERRORS,
+                                             nullptr, nullptr)
+                             // No replacing flag: something put there meanwhile stays.
+                             : !MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+      err = LastErrno();
+      step = "replace";
+    }
+  }
+  if (err != 0) {
+    DeleteFileW(ToWide(temp).c_str());
+    return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
+  }
+  // The identity the name has now: a replacement may keep the old file's number.
+  FileIdentity written;
+  bool known = false;
+  if (const Handle now(OpenName(plan.target, FILE_READ_ATTRIBUTES)); now.valid()) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    known = InformationOf(now.get(), info, written);
+  }
+  return Written(known ? std::optional<FileIdentity>(written) : std::nullopt);
 }
 #else
 FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
@@ -421,13 +612,85 @@ SavePlan PlanSave(const std::string& path, std::uint64_t size, const std::option
   }
   plan.target = path;
 #ifdef _WIN32
-  (void)size;
-  (void)loaded;
-  if (_waccess(Wide(path).c_str(), 0) == 0 && _waccess(Wide(path).c_str(), 2) != 0) {
-    plan.refusal = Failure("open", path, EACCES);
+  // Saving through a symbolic link or junction writes the file it leads to, not the link.
+  const std::wstring given = ToWide(path);
+  const DWORD attributes = GetFileAttributesW(given.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    const Handle h(CreateFileW(given.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD n = 0;
+    if (h.valid()) {
+      n = GetFinalPathNameByHandleW(h.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      if (n >= final.size()) {
+        final.resize(n + 1);
+        n = GetFinalPathNameByHandleW(h.get(), final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+      }
+    }
+    if (n == 0 || n >= final.size()) {
+      plan.refusal = loaded ? NotTheFile(path) : Failure("resolve", path, LastErrno());
+      return plan;
+    }
+    final.resize(n);
+    // "\\?\C:\..." names the same file as "C:\..."; the short form reads better in messages.
+    if (final.starts_with(L"\\\\?\\") && final.size() > 6 && final[5] == L':') final.erase(0, 4);
+    plan.target = FromWide(final);
+    plan.throughLink = true;
+  }
+  const std::string& target = plan.target;
+  const std::string dir = DirectoryOf(target);
+  int err = 0;
+  const Handle file(OpenName(target, FILE_READ_ATTRIBUTES));
+  if (!file.valid()) {
+    // A new file: it can only be made in the folder, and then nothing is there to damage.
+    const int missing = LastErrno();
+    if (loaded && missing == ENOENT) {
+      plan.refusal = NotTheFile(target);  // the loaded file is gone
+    } else if (missing != ENOENT) {
+      plan.refusal = Failure("open", target, missing);
+    } else if (!MayCreateIn(dir, err)) {
+      plan.refusal = Failure("create", target, err);
+    } else {
+      plan.way = SaveWay::Replace;
+    }
     return plan;
   }
-  plan.way = SaveWay::Replace;
+  BY_HANDLE_FILE_INFORMATION info{};
+  FileIdentity identity;
+  if (!InformationOf(file.get(), info, identity)) {
+    plan.refusal = Failure("open", target, LastErrno());
+    return plan;
+  }
+  if (loaded && (!IsPlainFile(file.get(), info) || !SameFile(identity, *loaded))) {
+    plan.refusal = NotTheFile(target);
+    return plan;
+  }
+  if (!IsPlainFile(file.get(), info)) {
+    plan.refusal = Failure("open", target, EINVAL);
+    return plan;
+  }
+  // The read-only attribute is the user's "do not write", kept as it is.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    plan.refusal = Failure("open", target, EACCES);
+    return plan;
+  }
+  if (const Handle writable(OpenName(target, GENERIC_WRITE)); !writable.valid()) {
+    plan.refusal = Failure("open", target, LastErrno());
+    return plan;
+  }
+  plan.identity = identity;
+  plan.way = SaveWay::InPlace;
+  ULARGE_INTEGER free{};
+  if (!MayCreateIn(dir, err)) {
+    plan.reason = InPlaceReason::FolderNotWritable;
+  } else if (info.nNumberOfLinks > 1) {
+    plan.reason = InPlaceReason::HardLinks;  // a new file would part the names
+  } else if (GetDiskFreeSpaceExW(ToWide(dir).c_str(), &free, nullptr, nullptr) &&
+             free.QuadPart < size + (std::uint64_t{1} << 16)) {
+    plan.reason = InPlaceReason::NoRoom;  // old and new must fit side by side until the replacement
+  } else {
+    plan.way = SaveWay::Replace;
+  }
   return plan;
 #else
   // Saving through a link writes the file it points to, not the link.
@@ -505,20 +768,52 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
 FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
                                  const ChunkWriter& writer) {
 #ifdef _WIN32
-  const int fd = _wopen(Wide(plan.target).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return Failure("open", plan.target, errno);
-  int err = WriteAll(fd, bytes, writer);
+  FileWriteResult failure;
+  Handle file;
+  if (!OpenPlannedFile(plan, GENERIC_WRITE | FILE_READ_ATTRIBUTES, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  int err = 0;
   const char* step = "write";
-  if (err == 0 && _chsize_s(fd, static_cast<__int64>(bytes.size())) != 0) {
-    err = EIO;
-    step = "truncate";
+  LARGE_INTEGER oldSize{};
+  if (!GetFileSizeEx(file.get(), &oldSize)) {
+    err = LastErrno();
+    step = "open";
   }
-  if (err == 0 && _commit(fd) != 0) {
-    err = errno;
+  // The clusters are had before the first byte changes: a full disk leaves the file as it was.
+  FILE_ALLOCATION_INFO room{};
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+  if (err == 0 && static_cast<std::uint64_t>(oldSize.QuadPart) < bytes.size() &&
+      !SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room)) {
+    const int reserve = LastErrno();
+    if (reserve == ENOSPC) {
+      err = reserve;
+      step = "reserve room for";
+    }
+  }
+  const int fd = err == 0 ? _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY) : -1;
+  if (err == 0 && fd < 0) {
+    err = EMFILE;
+    step = "open";
+  }
+  if (fd >= 0) (void)file.Release();  // now the descriptor's
+  if (err == 0) err = WriteAll(fd, bytes, writer);
+  if (err == 0) {
+    const errno_t resized = _chsize_s(fd, static_cast<__int64>(bytes.size()));
+    if (resized != 0) {
+      err = resized;
+      step = "truncate";
+    }
+  }
+  if (err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fd)))) {
+    err = LastErrno();
     step = "flush";
   }
-  _close(fd);
-  return err == 0 ? Written(std::nullopt) : Failure(step, plan.target, err);
+  if (fd >= 0 && _close(fd) != 0 && err == 0) {
+    err = errno;
+    step = "close";
+  }
+  if (err != 0) return Failure(step, plan.target, err);
+  return Written(plan.identity);
 #else
   FileWriteResult failure;
   Descriptor dir;

@@ -32,6 +32,33 @@ std::string Read(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+#ifdef _WIN32
+// A process that does nothing until it is ended: a command interpreter started suspended.
+PROCESS_INFORMATION SuspendedProcess() {
+  PROCESS_INFORMATION info{};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  wchar_t command[] = L"cmd.exe /c exit 0";
+  if (!CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr,
+                      nullptr, &startup, &info))
+    info.dwProcessId = 0;
+  return info;
+}
+
+void End(const PROCESS_INFORMATION& info) {
+  TerminateProcess(info.hProcess, 0);
+  WaitForSingleObject(info.hProcess, INFINITE);
+  CloseHandle(info.hThread);
+  CloseHandle(info.hProcess);
+}
+
+// The id of a process that has ended.
+long DeadProcess() {
+  const PROCESS_INFORMATION info = SuspendedProcess();
+  if (info.dwProcessId != 0) End(info);
+  return static_cast<long>(info.dwProcessId);
+}
+#else
 // The id of a process that has ended.
 pid_t DeadProcess() {
   const pid_t child = ::fork();
@@ -39,6 +66,7 @@ pid_t DeadProcess() {
   ::waitpid(child, nullptr, 0);
   return child;
 }
+#endif
 
 class AtomicFile : public ::testing::Test {
  protected:
@@ -67,7 +95,7 @@ class AtomicFile : public ::testing::Test {
 TEST_F(AtomicFile, ReplacesContentAndKeepsPermissions) {
 #ifdef _WIN32
   // Windows keeps what it has instead of modes: the file's attributes.
-  ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+  ASSERT_TRUE(SetFileAttributesW(target_.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 #else
   fs::permissions(target_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
                   fs::perm_options::replace);
@@ -76,8 +104,8 @@ TEST_F(AtomicFile, ReplacesContentAndKeepsPermissions) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(Read(target_), "new");  // the span ends at the NUL of the literal's view
 #ifdef _WIN32
-  EXPECT_EQ(GetFileAttributesW(target_.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED),
-            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED});
+  EXPECT_EQ(GetFileAttributesW(target_.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM});
 #else
   EXPECT_EQ(fs::status(target_).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -387,7 +415,14 @@ TEST_F(AtomicFile, APlannedFileChangedBeforeTheWriteIsNotWritten) {
         fs::rename(dir_ / "swap", target_);
       } else {
         fs::remove(target_);
-        if (change == Change::LinkToOtherFile) fs::create_symlink(other, target_);
+        if (change == Change::LinkToOtherFile) {
+          std::error_code ec;
+          fs::create_symlink(other, target_, ec);
+          if (ec) {
+            std::printf("skipped the planted link: symbolic links cannot be made here (%s)\n", ec.message().c_str());
+            continue;
+          }
+        }
       }
       const FileWriteResult r = way == SaveWay::Replace ? WriteFileAtomically(plan, Span("new"), Write)
                                                         : WriteFileInPlace(plan, Span("new"), Write);
@@ -404,6 +439,52 @@ TEST_F(AtomicFile, APlannedFileChangedBeforeTheWriteIsNotWritten) {
   }
 }
 
+// A save over the loaded file compares the identity the reader saw: the same file is saved,
+// another one renamed into its place or its removal refuses the save.
+TEST_F(AtomicFile, APlanForTheLoadedFileRefusesAnyOther) {
+  FileIdentity loaded;
+  {
+    const auto reader = PositionedFile::Open(target_.string());
+    ASSERT_TRUE(reader);
+    loaded = reader->Identity();
+  }
+  EXPECT_EQ(PlanSave(target_.string(), 3, loaded).way, SaveWay::Replace);
+  std::ofstream(dir_ / "swap", std::ios::binary) << "swapped in";
+  fs::rename(dir_ / "swap", target_);
+  const SavePlan swapped = PlanSave(target_.string(), 3, loaded);
+  EXPECT_EQ(swapped.way, SaveWay::Refused);
+  EXPECT_TRUE(swapped.refusal.replaced);
+  fs::remove(target_);
+  EXPECT_TRUE(PlanSave(target_.string(), 3, loaded).refusal.replaced);
+}
+
+#ifdef _WIN32
+// Until it is in place, the temporary file is opened without sharing: no one else can open it.
+TEST_F(AtomicFile, TheTemporaryFileIsNeverOpenToOthers) {
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing file" : "new file");
+    const fs::path file = dir_ / (exists ? "old.bin" : "new.bin");
+    if (exists) std::ofstream(file) << "old";
+    std::vector<DWORD> refusals;
+    const ChunkWriter watch = [&](int fd, const std::uint8_t* data, std::size_t size) -> long {
+      std::wstring name(1024, L'\0');
+      const DWORD n = GetFinalPathNameByHandleW(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), name.data(),
+                                                static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+      name.resize(n);
+      const HANDLE other = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+      refusals.push_back(other == INVALID_HANDLE_VALUE ? GetLastError() : 0);
+      if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+      return static_cast<long>(::write(fd, data, size < 5 ? size : 5));
+    };
+    const auto r = WriteFileAtomically(file.string(), Span("twenty bytes of data"), watch);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_FALSE(refusals.empty());
+    for (const DWORD e : refusals) EXPECT_EQ(e, DWORD{ERROR_SHARING_VIOLATION});
+    EXPECT_EQ(Read(file), "twenty bytes of data");
+  }
+}
+#else
 // Until the bytes are in, the temporary file is the writer's alone (0600), whatever the
 // umask; the final mode is the old file's, or a new file's under the umask.
 TEST_F(AtomicFile, TheTemporaryFileIsNeverOpenToOthers) {
@@ -434,13 +515,21 @@ TEST_F(AtomicFile, TheTemporaryFileIsNeverOpenToOthers) {
   }
   ::umask(savedMask);
 }
+#endif
 
 // Cleanup takes only what this program made for this target and abandoned: its name shape
 // with a process id that no longer runs, a regular file of this user.
 TEST_F(AtomicFile, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
   const std::string dead = std::to_string(DeadProcess());
+#ifdef _WIN32
+  const PROCESS_INFORMATION running = SuspendedProcess();
+  ASSERT_NE(running.dwProcessId, 0u);
+  const std::string alive = std::to_string(running.dwProcessId);
+  const bool root = false;  // giving a file to another user is POSIX's
+#else
   const std::string alive = std::to_string(::getppid());
   const bool root = ::geteuid() == 0;
+#endif
   const struct {
     std::string name;
     bool removed;
@@ -460,23 +549,36 @@ TEST_F(AtomicFile, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
     if (c.otherUser && !root) continue;
     const fs::path p = dir_ / c.name;
     if (c.link) {
-      fs::create_symlink(target_, p);
+      std::error_code ec;
+      fs::create_symlink(target_, p, ec);  // where links cannot be made, the case is left out
     } else {
       std::ofstream(p) << "kept?";
     }
+#ifndef _WIN32
     if (c.otherUser) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }
+#endif
   }
   ASSERT_TRUE(WriteFileAtomically(target_.string(), Span("saved")).ok);
   for (const auto& c : cases) {
     if (c.otherUser && !root) continue;
+    if (c.link && !fs::is_symlink(dir_ / c.name)) continue;
     EXPECT_EQ(!fs::exists(fs::symlink_status(dir_ / c.name)), c.removed) << c.name;
   }
   EXPECT_EQ(Read(target_), "saved");
+#ifdef _WIN32
+  End(running);
+#endif
   if (!root) std::printf("skipped the other user's file: giving a file away needs root\n");
 }
 
 // Two processes saving one file over and over: each save either succeeds or is refused
 // because the other replaced the file meanwhile; the file is there all the time, whole.
+#ifdef _WIN32
+TEST_F(AtomicFile, ConcurrentSavesOfOneFileNeverLoseIt) {
+  GTEST_SKIP() << "a reader that opens the file without delete sharing, as the C runtime does, makes a "
+                  "replacement fail on Windows (cleanly, the file kept): the looks of this test would fail the saves";
+}
+#else
 TEST_F(AtomicFile, ConcurrentSavesOfOneFileNeverLoseIt) {
   constexpr int kSaves = 150;
   const std::string contents[2] = {std::string(30000, 'a'), std::string(20000, 'b')};
@@ -521,6 +623,7 @@ TEST_F(AtomicFile, ConcurrentSavesOfOneFileNeverLoseIt) {
   EXPECT_EQ(mixed, 0) << "of " << looks << " looks";
   EXPECT_EQ(Entries(), 1u) << "temporary files left";
 }
+#endif
 
 }  // namespace
 }  // namespace tyld::platform

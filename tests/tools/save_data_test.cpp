@@ -69,7 +69,7 @@ TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
                {{"1B", "1A"}, 0, 0, '\x1A'}, {{"1B"}, 1, 0, '\x00'},       {{"1A"}, 1, 0, '\x00'},
                {{"1B", "1A"}, 1, 0, '\x1B'}, {{"1B", "1A"}, 2, 0, '\x00'}, {{"1A"}, 1, 1, '\x1A'}};
   document::DocumentBuffer doc;
-  std::uint32_t start = 0;
+  document::Offset start = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.edits.size() == 0 ? "unedited" : c.edits.back()) << " undos " << c.undos
                                     << " redos " << c.redos);
