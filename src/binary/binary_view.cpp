@@ -84,8 +84,8 @@ bool BinaryView::ExecPageFormatDialog() {
   return dialog.exec() == QDialog::Accepted;
 }
 
-void BinaryView::JumpToPosition(std::uint32_t u) {
-  const std::int64_t page = PageOfPosition(static_cast<std::int64_t>(u), Shared().live.binary);
+void BinaryView::JumpToPosition(qint64 u) {
+  const std::int64_t page = PageOfPosition(u, Shared().live.binary);
   if (page < 0 || page >= screen_.view.BinPageCount) {
     platform::MessageBox(this,
                          QStringLiteral("指定位置=%1 (%2H) 頁=%3\n\n　 は最大頁=%4 を越えます。")
@@ -148,7 +148,7 @@ void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
   screen_.hitFirst = first;
   screen_.hitEnd = end;
   SetCurrentPage(static_cast<int>(PageOfPosition(first + 1, Shared().live.binary)));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfByte(first));
 }
 
 void BinaryView::ShowSequenceHit(qint64 offset, int length) {
@@ -256,6 +256,8 @@ bool BinaryView::Run(ScreenAction action) {
     case ScreenAction::ByteEditor: OpenByteEditor(); return true;
     case ScreenAction::SequenceSearch: OpenSequenceSearch(); return true;
     case ScreenAction::PositionCalculator: OpenPositionCalculator(); return true;
+    case ScreenAction::NextHit: StepByteHit(true); return true;
+    case ScreenAction::PrevHit: StepByteHit(false); return true;
     case ScreenAction::Save: tools::SaveOverwrite(this, Shared().document); return true;
     case ScreenAction::SaveAs: tools::SaveAs(this, Shared().document); return true;
     default: return false;
@@ -266,6 +268,7 @@ bool BinaryView::CanRun(ScreenAction action) const {
   switch (action) {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
     case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator:
+    case ScreenAction::NextHit: case ScreenAction::PrevHit:
       return true;
     // A file that could not be read left nothing to save, and no file to write over.
     case ScreenAction::Save: case ScreenAction::SaveAs: return Shared().document.HasDataToSave();

@@ -27,7 +27,7 @@ class BinaryView : public pages::PagedView {
   void ShowChangedBytes();
   // Shows the page of a 1-based byte position, or says it is past the last page.
   // Positions are unsigned 32-bit: 4294967295 is a position past any data, never -1.
-  void JumpToPosition(std::uint32_t position);
+  void JumpToPosition(qint64 position);
   // Shows the page of a search hit (bytes [offset, offset + length)), marks its bytes as
   // a sequence hit and frames them; past the data it says so and stays.
   void ShowSequenceHit(qint64 offset, int length);

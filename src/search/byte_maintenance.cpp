@@ -1,5 +1,6 @@
 #include "search/byte_maintenance.h"
 
+#include <algorithm>
 
 #include "search/hex_text.h"
 
@@ -9,52 +10,59 @@ namespace {
 constexpr std::size_t kAddressChars = 23;
 constexpr std::size_t kValueChars = 11;
 
-bool Inside(std::size_t dataLength, std::uint64_t position) { return position < dataLength; }
+bool Inside(std::size_t dataLength, BytePosition position) {
+  return position >= 0 && static_cast<std::uint64_t>(position) < dataLength;
+}
 
 }  // namespace
 
-std::uint32_t ReadMaintenanceAddress(std::string_view text) {
+BytePosition ReadMaintenanceAddress(std::string_view text) {
   text = text.substr(0, kAddressChars);
   std::size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '0')) ++i;
-  std::uint64_t value = 0;
+  BytePosition value = 0;
   for (; i < text.size(); ++i) {
     const int d = HexDigitValue(text[i]);
     if (d < 0) break;
-    value = value * 16 + static_cast<std::uint64_t>(d);
-    if (value > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    if (value > (kBeyondAnyData - d) / 16) return kBeyondAnyData;
+    value = value * 16 + d;
   }
-  return static_cast<std::uint32_t>(value);
+  return value;
 }
 
-std::string MaintenanceAddressText(std::uint32_t start) { return FormatNumber("%08X", start); }
+std::string MaintenanceAddressText(BytePosition start) {
+  return FormatNumber("%08llX", static_cast<unsigned long long>(start));
+}
 
-std::string MaintenanceRangeText(std::size_t dataLength) {
-  return FormatNumber("0～0x%X", static_cast<std::uint32_t>(dataLength - 1));
+std::string MaintenanceRangeText(BytePosition dataLength) {
+  if (dataLength <= 0) return FormatNumber("0～0x%llX", 0xFFFFFFFFull);
+  return FormatNumber("0～0x%llX", static_cast<unsigned long long>(dataLength - 1));
 }
 
 std::array<std::string, kMaintenanceBytes> CurrentByteTexts(std::span<const std::uint8_t> data,
-                                                            std::uint32_t start) {
+                                                            BytePosition start) {
   std::array<std::string, kMaintenanceBytes> texts;
   for (int i = 0; i < kMaintenanceBytes; ++i) {
-    const std::uint64_t pos = std::uint64_t{start} + static_cast<std::uint64_t>(i);
-    texts[i] = Inside(data.size(), pos) ? HexByteText(data[pos]) : std::string(kOutsideData);
+    const BytePosition pos = start <= kBeyondAnyData - i ? start + i : kBeyondAnyData;
+    texts[i] = Inside(data.size(), pos) ? HexByteText(data[static_cast<std::size_t>(pos)])
+                                        : std::string(kOutsideData);
   }
   return texts;
 }
 
-std::uint32_t ScrollMaintenanceAddress(std::uint32_t start, std::size_t dataLength,
-                                       AddressBar bar, ScrollStep step) {
-  const auto size = static_cast<std::int64_t>(bar);
-  std::int64_t s = start;
+BytePosition ScrollMaintenanceAddress(BytePosition start, BytePosition dataLength, AddressBar bar,
+                                      ScrollStep step) {
+  const auto size = static_cast<BytePosition>(bar);
+  BytePosition s = std::max<BytePosition>(start, 0);
   if (bar != AddressBar::By1) s -= s % size;
-  const std::int64_t last = static_cast<std::int64_t>(dataLength) - 1;
-  if (step == ScrollStep::LineUp && s + size < last + (bar == AddressBar::By1 ? 1 : 0)) {
+  const BytePosition last = std::max<BytePosition>(dataLength, 0) - 1;
+  // Compared as "s < last - size" so an address near the top of the range never overflows.
+  if (step == ScrollStep::LineUp && s < last + (bar == AddressBar::By1 ? 1 : 0) - size) {
     s += size;
   } else if (step == ScrollStep::LineDown && s > (bar == AddressBar::By1 ? 0 : size)) {
     s -= size;
   }
-  return static_cast<std::uint32_t>(s);
+  return s;
 }
 
 std::optional<std::uint8_t> ReadMaintenanceValue(std::string_view text) {
@@ -69,14 +77,14 @@ std::optional<std::uint8_t> ReadMaintenanceValue(std::string_view text) {
   return static_cast<std::uint8_t>(value);
 }
 
-int WriteMaintenanceValues(std::span<std::uint8_t> data, std::uint32_t start,
+int WriteMaintenanceValues(std::span<std::uint8_t> data, BytePosition start,
                            const std::array<std::string, kMaintenanceBytes>& values) {
   int written = 0;
   for (int i = 0; i < kMaintenanceBytes; ++i) {
-    const std::uint64_t pos = std::uint64_t{start} + static_cast<std::uint64_t>(i);
+    const BytePosition pos = start <= kBeyondAnyData - i ? start + i : kBeyondAnyData;
     if (!Inside(data.size(), pos)) continue;
     if (const auto v = ReadMaintenanceValue(values[i])) {
-      data[pos] = *v;
+      data[static_cast<std::size_t>(pos)] = *v;
       ++written;
     }
   }

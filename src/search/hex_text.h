@@ -22,8 +22,8 @@ std::uint8_t ParseHexByte(std::string_view text);
 // "%02X".
 std::string HexByteText(std::uint8_t value);
 
-// One unsigned 32-bit number through a printf format with a single conversion
-// ("%08X", "0～0x%X", "%u").
-std::string FormatNumber(const char* format, std::uint32_t value);
+// One number through a printf format with a single conversion of a long long
+// ("%08llX", "0～0x%llX", "%lld"): byte positions run past 32 bits.
+std::string FormatNumber(const char* format, unsigned long long value);
 
 }  // namespace tyld::search

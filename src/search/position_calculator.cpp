@@ -5,31 +5,41 @@
 #include "search/hex_text.h"
 
 namespace tyld::search {
+namespace {
 
-std::uint32_t ReadDecimalPosition(std::string_view text) {
+// v × base + d, held at kLargestPosition once it would pass it.
+std::int64_t Accumulate(std::int64_t v, int base, int d) {
+  if (v > (kLargestPosition - d) / base) return kLargestPosition;
+  return v * base + d;
+}
+
+}  // namespace
+
+std::int64_t ReadDecimalPosition(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::uint64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-    if (value > 0xFFFFFFFFu) value = 0xFFFFFFFFu;
-  }
-  return negative ? 0 : static_cast<std::uint32_t>(value);
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = Accumulate(value, 10, text[i] - '0');
+  return negative ? 0 : value;
 }
 
-std::uint32_t ReadHexPosition(std::string_view text) {
-  std::uint32_t value = 0;
+std::int64_t ReadHexPosition(std::string_view text) {
+  std::int64_t value = 0;
   for (const char c : text.substr(0, 31)) {
     const int d = HexDigitValue(c);
-    value = value * 16u + static_cast<std::uint32_t>(d < 0 ? 0 : d);
+    value = Accumulate(value, 16, d < 0 ? 0 : d);
   }
   return value;
 }
 
-std::string HexPositionText(std::uint32_t position) { return FormatNumber("%X", position); }
+std::string HexPositionText(std::int64_t position) {
+  return FormatNumber("%llX", static_cast<unsigned long long>(position));
+}
 
-std::string DecimalPositionText(std::uint32_t position) { return FormatNumber("%u", position); }
+std::string DecimalPositionText(std::int64_t position) {
+  return FormatNumber("%llu", static_cast<unsigned long long>(position));
+}
 
 }  // namespace tyld::search

@@ -14,7 +14,7 @@ struct SearchStates {
   ByteSearchState bytes;
   SequenceSearchState sequence;
   Highlights marks;  // what the byte and sequence searches marked on the binary screen
-  std::uint32_t ByteMaintenanceStart = 0;  // set to 0 whenever a maintenance window opens
+  std::int64_t ByteMaintenanceStart = 0;  // set to 0 whenever a maintenance window opens
 };
 
 }  // namespace tyld::search

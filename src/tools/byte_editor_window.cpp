@@ -37,7 +37,7 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, std::uint32_t& start, QWidget* parent)
+ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, document::Offset& start, QWidget* parent)
     : QDialog(parent), doc_(doc), start_(start) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("バイトデータメンテ（モーダレス、親画面操作可）"));
@@ -47,7 +47,7 @@ ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, std::uint32_t&
   left->addWidget(new QLabel(QStringLiteral("アドレス,16進"), this));
   auto* addressRow = new QHBoxLayout;
   auto* address = new QLineEdit(this);
-  MakeHexEdit(address, 8, false);
+  MakeHexEdit(address, 16, false);  // 64-bit addresses
   address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   address->setFixedWidth(90);
   address->setObjectName(QStringLiteral("address"));
@@ -156,7 +156,7 @@ void ByteEditorWindow::ShowAddress() {
 }
 
 void ByteEditorWindow::ShowCurrentBytes() {
-  range_->setText(Q(search::MaintenanceRangeText(static_cast<std::size_t>(doc_.Length()))));
+  range_->setText(Q(search::MaintenanceRangeText(doc_.Length())));
   // The ten bytes from the start, as many as the data has there: the rest read 外.
   const std::vector<std::uint8_t> shown = doc_.ReadRange(start_, search::kMaintenanceBytes);
   const auto texts = search::CurrentByteTexts(shown, 0);
@@ -177,7 +177,7 @@ void ByteEditorWindow::EnterAddress() {
 
 void ByteEditorWindow::Scroll(search::AddressBar bar, search::ScrollStep step) {
   ReadAddress();
-  start_ = search::ScrollMaintenanceAddress(start_, static_cast<std::size_t>(doc_.Length()), bar, step);
+  start_ = search::ScrollMaintenanceAddress(start_, doc_.Length(), bar, step);
   if (step == search::ScrollStep::Other) return;
   ShowCurrentBytes();
   ShowAddress();
@@ -189,8 +189,8 @@ void ByteEditorWindow::WriteValues() {
   const document::Offset length = doc_.Length();
   std::vector<document::ByteWrite> writes;
   for (int i = 0; i < search::kMaintenanceBytes; ++i) {
-    const document::Offset pos = document::Offset{start_} + i;
-    if (pos >= length) continue;  // 外: never written
+    if (start_ >= length - i) continue;  // 外: never written (and start + i never overflows)
+    const document::Offset pos = start_ + i;
     if (const auto v = search::ReadMaintenanceValue(Sjis(newValues_[static_cast<std::size_t>(i)]->text())))
       writes.push_back({pos, *v});
   }

@@ -22,7 +22,7 @@ class ByteEditorWindow : public QDialog {
   // by100Bar and by1000Bar (steps of 1, 0x10, 0x100, 0x1000), the range text
   // addressRange, current bytes currentByte0..9, new values newByte0..9, the button write.
   // `start` is the first address shown, kept between windows.
-  ByteEditorWindow(document::DocumentBuffer& doc, std::uint32_t& start, QWidget* parent = nullptr);
+  ByteEditorWindow(document::DocumentBuffer& doc, document::Offset& start, QWidget* parent = nullptr);
 
   // Reads the address edit into the start and shows it and the bytes there.
   void EnterAddress();
@@ -48,7 +48,7 @@ class ByteEditorWindow : public QDialog {
   void ClearNewValues();
 
   document::DocumentBuffer& doc_;
-  std::uint32_t& start_;
+  document::Offset& start_;
   QLineEdit* address_ = nullptr;
   QLabel* range_ = nullptr;
   std::array<QLabel*, search::kMaintenanceBytes> current_{};

@@ -16,7 +16,7 @@
 namespace tyld::tools {
 namespace {
 
-// Longer texts are not typed at all; the readings saturate (decimal) or wrap (hex) anyway.
+// Longer texts are not typed at all; the readings stop at the largest position anyway.
 constexpr int kMaxChars = 31;
 
 QPushButton* Button(const QString& text, QWidget* parent) {
@@ -85,7 +85,7 @@ PositionCalculatorWindow::PositionCalculatorWindow(QWidget* parent) : QDialog(pa
   decimal->installEventFilter(this);
   hex->installEventFilter(this);
 
-  auto jump = [this](std::uint32_t v) { emit JumpRequested(v); };
+  auto jump = [this](qint64 v) { emit JumpRequested(v); };
   connect(toHex, &QPushButton::clicked, this, [this] { DecimalToHex(); });
   connect(toDecimal, &QPushButton::clicked, this, [this] { HexToDecimal(); });
   connect(jumpDecimal, &QPushButton::clicked, this, [this, jump] { jump(DecimalToHex()); });
@@ -94,15 +94,14 @@ PositionCalculatorWindow::PositionCalculatorWindow(QWidget* parent) : QDialog(pa
   decimal->setFocus(Qt::OtherFocusReason);
 }
 
-std::uint32_t PositionCalculatorWindow::DecimalToHex() {
-  const std::uint32_t v =
-      search::ReadDecimalPosition(decimal_->text().toStdString());
+qint64 PositionCalculatorWindow::DecimalToHex() {
+  const qint64 v = search::ReadDecimalPosition(decimal_->text().toStdString());
   hex_->setText(tools::Q(search::HexPositionText(v)));
   return v;
 }
 
-std::uint32_t PositionCalculatorWindow::HexToDecimal() {
-  const std::uint32_t v = search::ReadHexPosition(hex_->text().toStdString());
+qint64 PositionCalculatorWindow::HexToDecimal() {
+  const qint64 v = search::ReadHexPosition(hex_->text().toStdString());
   decimal_->setText(tools::Q(search::DecimalPositionText(v)));
   return v;
 }

@@ -18,12 +18,12 @@ class PositionCalculatorWindow : public QDialog {
   explicit PositionCalculatorWindow(QWidget* parent = nullptr);
 
   // Conversions; each returns the position it converted.
-  std::uint32_t DecimalToHex();
-  std::uint32_t HexToDecimal();
+  qint64 DecimalToHex();
+  qint64 HexToDecimal();
 
  signals:
   // A 頁Jump button: show the page of this position.
-  void JumpRequested(std::uint32_t position);
+  void JumpRequested(qint64 position);
   void Closed();
 
  protected:

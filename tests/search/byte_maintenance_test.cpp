@@ -15,7 +15,7 @@ std::vector<std::uint8_t> Data(std::size_t length) {
 TEST(ByteMaintenance, AddressReading) {
   struct Case {
     std::string_view text;
-    std::uint32_t value;
+    BytePosition value;
     std::string shown;
   };
   const Case cases[] = {
@@ -26,7 +26,11 @@ TEST(ByteMaintenance, AddressReading) {
       {"12G4", 0x12, "00000012"},       // reading stops at a non-digit
       {"7FFFFFFF", 0x7FFFFFFF, "7FFFFFFF"},
       {"80000000", 0x80000000, "80000000"},
-      {"123456789", 0xFFFFFFFF, "FFFFFFFF"},  // past 32 bits: beyond any data
+      {"FFFFFFFF", 0xFFFFFFFF, "FFFFFFFF"},
+      {"123456789", 0x123456789, "123456789"},  // past 32 bits: as wide as it needs
+      {"7FFFFFFFFFFFFFFF", kBeyondAnyData, "7FFFFFFFFFFFFFFF"},
+      {"8000000000000000", kBeyondAnyData, "7FFFFFFFFFFFFFFF"},  // past 63 bits: beyond any data
+      {"FFFFFFFFFFFFFFFFFFFFFFF", kBeyondAnyData, "7FFFFFFFFFFFFFFF"},
       {"000000000000000000000001", 0, "00000000"},  // the 24th character does not take part
   };
   for (const auto& c : cases) {
@@ -45,7 +49,8 @@ TEST(ByteMaintenance, RangeAndCurrentBytes) {
   const std::array<std::string, 10> expected = {"F8", "F9", "FA", "FB", "FC",
                                                 "FD", "FE", "FF", "外", "外"};
   EXPECT_EQ(shown, expected);
-  for (const auto start : {0u, 0xFFFFFFF9u, 0xFFFFFFFFu}) {
+  EXPECT_EQ(MaintenanceRangeText(BytePosition{5} << 30), "0～0x13FFFFFFF");
+  for (const BytePosition start : {BytePosition{0}, BytePosition{0xFFFFFFF9}, kBeyondAnyData - 3, kBeyondAnyData}) {
     for (const auto& t : CurrentByteTexts({}, start)) EXPECT_EQ(t, "外") << start;
   }
 }
@@ -54,11 +59,11 @@ TEST(ByteMaintenance, Scrolling) {
   using enum AddressBar;
   using enum ScrollStep;
   struct Case {
-    std::uint32_t start;
-    std::size_t length;
+    BytePosition start;
+    BytePosition length;
     AddressBar bar;
     ScrollStep step;
-    std::uint32_t result;
+    BytePosition result;
   };
   const Case cases[] = {
       {0x1FE, 0x200, By1, LineUp, 0x1FF},
@@ -78,6 +83,13 @@ TEST(ByteMaintenance, Scrolling) {
       {0x0, 0, By1000, LineUp, 0x0},
       {0xFFFFFFFF, 0x200, By1, LineUp, 0xFFFFFFFF},
       {0xFFFFFFFF, 0x200, By1, LineDown, 0xFFFFFFFE},
+      // Past 32 bits, in a file of 5 GiB (last byte 0x13FFFFFFF).
+      {0xFFFFFFFF, 0x140000000, By1, LineUp, 0x100000000},
+      {0xFFFFFFF5, 0x140000000, By10, LineUp, 0x100000000},
+      {0x100000000, 0x140000000, By1000, LineDown, 0xFFFFF000},
+      {0x13FFFFFFE, 0x140000000, By1, LineUp, 0x13FFFFFFF},
+      {0x13FFFFFFF, 0x140000000, By1, LineUp, 0x13FFFFFFF},
+      {kBeyondAnyData, 0x140000000, By1000, LineUp, kBeyondAnyData - 0xFFF},  // no overflow
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ScrollMaintenanceAddress(c.start, c.length, c.bar, c.step), c.result)
@@ -113,6 +125,7 @@ TEST(ByteMaintenance, WriteChangesOnlyBytesInsideTheData) {
   std::vector<std::uint8_t> empty;
   EXPECT_EQ(WriteMaintenanceValues(empty, 0, values), 0);
   EXPECT_EQ(WriteMaintenanceValues(data, 0xFFFFFFFF, values), 0);
+  EXPECT_EQ(WriteMaintenanceValues(data, kBeyondAnyData - 2, values), 0);
 }
 
 }  // namespace

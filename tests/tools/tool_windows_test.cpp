@@ -42,7 +42,7 @@ struct ScreenStandIn {
   }
   void Listen(PositionCalculatorWindow& w) {
     QObject::connect(&w, &PositionCalculatorWindow::JumpRequested,
-                     [this](std::uint32_t position) { calls.emplace_back(Heard::JumpRequested, position); });
+                     [this](qint64 position) { calls.emplace_back(Heard::JumpRequested, position); });
     QObject::connect(&w, &PositionCalculatorWindow::Closed, [this] { calls.emplace_back(Heard::Closed, 0); });
   }
   std::vector<std::pair<Heard, std::int64_t>> calls;
@@ -233,7 +233,7 @@ class ByteMaintenanceWindow : public testing::Test {
     return doc_.ReadRange(0, doc_.Length());
   }
   document::DocumentBuffer doc_;
-  std::uint32_t start_ = 0x77;  // a new window starts at 0 whatever was before
+  document::Offset start_ = 0x77;  // a new window starts at 0 whatever was before
   QPointer<ByteEditorWindow> w_;
 };
 
@@ -290,6 +290,62 @@ TEST_F(ByteMaintenanceWindow, WriteChangesOnlyBytesInsideTheDataAndNotifies) {
   w_->findChild<QPushButton*>("write")->click();
   EXPECT_TRUE(screen_.calls.empty());
   EXPECT_FALSE(doc_.CanUndo());
+}
+
+// A sparse file of 5 GiB: the window reads and writes at the 31- and 32-bit boundaries and
+// at the file's end as anywhere else.
+TEST(ByteMaintenanceWindowBigFile, ReadsAndWritesPastFourGibibytes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("sparse.bin"));
+  const document::Offset size = document::Offset{5} << 30;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(size));
+  }
+  document::DocumentBuffer doc;
+  doc.LoadDataFile(path.toStdString());
+  ASSERT_EQ(doc.Length(), size);
+  document::Offset start = 0;
+  ByteEditorWindow w(doc, start);
+  EXPECT_EQ(w.findChild<QLabel*>("addressRange")->text(), QStringLiteral("0～0x13FFFFFFF"));
+  struct Case {
+    const char* typed;
+    const char* shown;
+    document::Offset start;
+    int inside;  // of the ten bytes shown
+  };
+  const Case cases[] = {
+      {"7FFFFFFB", "7FFFFFFB", 0x7FFFFFFB, 10},      // across 2^31
+      {"FFFFFFFB", "FFFFFFFB", 0xFFFFFFFB, 10},      // across 2^32
+      {"100000010", "100000010", 0x100000010, 10},   // wider than eight digits
+      {"13FFFFFFC", "13FFFFFFC", 0x13FFFFFFC, 4},    // the end: the rest reads 外
+      {"140000000", "140000000", 0x140000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EditOf(w, "address")->setText(QString::fromLatin1(c.typed));
+    w.EnterAddress();
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(EditOf(w, "address")->text(), QString::fromLatin1(c.shown));
+    for (int i = 0; i < 10; ++i) {
+      EditOf(w, QStringLiteral("newByte%1").arg(i).toLatin1().constData())->setText(QStringLiteral("%1").arg(0xA0 + i, 2, 16));
+      // A hole reads 0; the file's final 0x00 reads 0x1A.
+      const QString before = c.start + i == size - 1 ? QStringLiteral("1A") : QStringLiteral("00");
+      EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("currentByte%1").arg(i))->text(),
+                i < c.inside ? before : QStringLiteral("外"));
+    }
+    w.WriteValues();
+    std::vector<std::uint8_t> got(10, 0xFF);
+    ASSERT_EQ(doc.Read(c.start, got), c.inside);
+    for (int i = 0; i < c.inside; ++i) EXPECT_EQ(got[static_cast<std::size_t>(i)], 0xA0 + i) << i;
+  }
+  // The bars step across 2^32 too.
+  EditOf(w, "address")->setText(QStringLiteral("FFFFFFFF"));
+  w.Scroll(search::AddressBar::By1, search::ScrollStep::LineUp);
+  EXPECT_EQ(EditOf(w, "address")->text(), QStringLiteral("100000000"));
+  EXPECT_EQ(w.findChild<QLabel*>("currentByte0")->text(), QStringLiteral("A5"));  // written above
+  w.close();
 }
 
 TEST_F(ByteMaintenanceWindow, BarsStepRoundAndRefresh) {
@@ -361,6 +417,11 @@ TEST(PositionCalculator, ConvertsJumpsFiltersKeysAndCloses) {
   dec->setText(QStringLiteral("0"));
   w->findChild<QPushButton*>("jumpDecimal")->click();
   EXPECT_EQ(screen.calls.back(), (std::pair<Heard, std::int64_t>{Heard::JumpRequested, 0}));
+  // Positions past 4 GiB go through whole, shown as wide as they need.
+  dec->setText(QStringLiteral("5368709120"));
+  w->findChild<QPushButton*>("jumpDecimal")->click();
+  EXPECT_EQ(screen.calls.back(), (std::pair<Heard, std::int64_t>{Heard::JumpRequested, 5368709120}));
+  EXPECT_EQ(hex->text(), QStringLiteral("140000000"));
 
   // Keys: G and space are consumed, keypad 5 types 5, the caret keys and Delete edit,
   // Tab/Enter walk and wrap.
