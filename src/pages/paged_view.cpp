@@ -329,6 +329,22 @@ void PagedView::ShowCurrentPage() {
   viewport()->update();
 }
 
+void PagedView::ShowCurrentPageAt(const PageSpot& spot) {
+  ShowCurrentPage();
+  if (count_ <= 0) return;
+  const std::int64_t top = vPos_;
+  const std::int64_t lastOfPage = std::min<std::int64_t>(top + std::max(stride_ - 1, 0), vMax_);
+  const double linesShown = viewport()->height() / LinePitchPx();
+  std::int64_t v = top;
+  if (spot.lineEnd > linesShown) v = top + static_cast<std::int64_t>(std::floor(spot.line - linesShown / 3));
+  vPos_ = std::clamp(v, top, lastOfPage);
+  const double charsShown = viewport()->width() / static_cast<double>(CharWidthPx());
+  if (spot.charFirst < hPos_ || spot.charEnd > hPos_ + charsShown)
+    hPos_ = std::clamp(static_cast<int>(std::floor(spot.charFirst)) - 2, 0, hMax_);
+  SyncBars();
+  viewport()->update();
+}
+
 void PagedView::ScrollPlain(std::int64_t vRequest, int hRequest) {
   const std::int64_t oldV = vPos_;
   const int oldH = hPos_;
