@@ -73,8 +73,10 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   return model.Failures();
 }
 
-std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, int& currentPage) {
-  CurrentSheet = currentPage;
+// Sheets come from a text model of under 2 GiB of text: an int counts them, and a page
+// index handed in is one of them.
+std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages::PageIndex& currentPage) {
+  CurrentSheet = static_cast<int>(std::clamp<pages::PageIndex>(currentPage, 0, INT32_MAX));
   std::vector<pages::ScreenMessage> messages;
   for (const BuildFailure& f : Build(printer)) messages.push_back({f.text, f.caption});
   // A current sheet past the new end goes back to the last one.
@@ -107,7 +109,7 @@ SheetDocument AsciiScreen::SheetSource() const {
 void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) {
   SheetRequest req;
   req.target = draw.screen ? DrawTarget::Screen : DrawTarget::Printer;
-  req.sheet = draw.page;
+  req.sheet = static_cast<int>(draw.page);
   req.pageNumber = draw.number;
   req.colorPrint = draw.colour;
   req.x0 = draw.x0;
@@ -120,7 +122,7 @@ void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw
   DrawSheet(canvas, model, workspace_.live.ascii, layout, SheetSource(), req);
 }
 
-int AsciiScreen::SheetOfText(std::int64_t offset) const {
+AsciiScreen::RowOfText AsciiScreen::FindRowOfText(std::int64_t offset) const {
   const auto blocks = model.TextBlocks();
   const auto rows = model.TextRows();
   const auto starts = model.PageStarts();
@@ -132,8 +134,32 @@ int AsciiScreen::SheetOfText(std::int64_t offset) const {
                                         [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
   const auto r = static_cast<std::int32_t>(row - rows.begin());
   const auto columnPage = std::upper_bound(starts.begin(), starts.end(), r) - starts.begin() - 1;
+  return {r, std::max<std::int64_t>(columnPage, 0)};
+}
+
+int AsciiScreen::SheetOfText(std::int64_t offset) const {
   const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
-  return std::clamp(static_cast<int>(std::max<std::ptrdiff_t>(columnPage, 0) / columns), 0, std::max(SheetCount - 1, 0));
+  return std::clamp(static_cast<int>(FindRowOfText(offset).columnPage / columns), 0, std::max(SheetCount - 1, 0));
+}
+
+pages::PageSpot AsciiScreen::SpotOfText(std::int64_t first, std::int64_t end) const {
+  const RowOfText found = FindRowOfText(first);
+  const auto starts = model.PageStarts();
+  const auto rows = model.TextRows();
+  const auto blocks = model.TextBlocks();
+  if (static_cast<std::size_t>(found.columnPage) >= starts.size() || static_cast<std::size_t>(found.row) >= rows.size())
+    return {};
+  const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
+  const int column = static_cast<int>(found.columnPage % columns);
+  const int rowInColumn = found.row - starts[static_cast<std::size_t>(found.columnPage)];
+  // The painter's geometry in units of one line and one character, at the screen's origin.
+  const SheetGeometry geo(workspace_.live.ascii, layout, 1, 1, 1, 1, 0.5, true);
+  const TextRow& row = rows[static_cast<std::size_t>(found.row)];
+  const auto firstBlock = static_cast<std::size_t>(row.FirstBlock);
+  const std::int64_t rowStart = firstBlock < blocks.size() ? blocks[firstBlock].Offset : first;
+  const double x = geo.ColumnLeft(column) + static_cast<double>(std::max<std::int64_t>(first - rowStart, 0));
+  const double line = geo.RowY(rowInColumn);
+  return {line, line + 1, x, x + static_cast<double>(std::max<std::int64_t>(end - first, 1))};
 }
 
 std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {
@@ -147,8 +173,8 @@ std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {
   return b < blocks.size() ? blocks[b].Offset : model.LcBufUsed();
 }
 
-std::string AsciiScreen::PageText(int page, int number) {
-  return SheetText(model, workspace_.live.ascii, layout, SheetSource(), page, number);
+std::string AsciiScreen::PageText(pages::PageIndex page, pages::PageIndex number) {
+  return SheetText(model, workspace_.live.ascii, layout, SheetSource(), static_cast<int>(page), number);
 }
 
 std::string AsciiScreen::Refusal() const {
@@ -176,9 +202,9 @@ void AsciiScreen::ResetPageFormat() {
   live.unprint = settings::UnprintMargins{};
 }
 
-QString AsciiScreen::TitleHead(int currentPage) const {
+QString AsciiScreen::TitleHead(pages::PageIndex currentPage) const {
   // The row range is the current sheet's, whether or not line numbers are shown.
-  const int sheet = SheetCount > 0 ? currentPage : -1;
+  const int sheet = SheetCount > 0 ? static_cast<int>(currentPage) : -1;
   const SheetRowRange rows =
       SheetCount > 0 ? SheetRows(workspace_.live.ascii, layout, sheet, model.TotalRows()) : SheetRowRange{};
   // Rows of the document's start only: the totals come with the whole build.

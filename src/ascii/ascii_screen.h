@@ -45,14 +45,14 @@ class AsciiScreen final : public pages::PagedScreen {
   // What a sheet is drawn from: names, font, footer name.
   [[nodiscard]] SheetDocument SheetSource() const;
 
-  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) override;
-  [[nodiscard]] int PageCount() const override { return SheetCount; }
+  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, pages::PageIndex& currentPage) override;
+  [[nodiscard]] pages::PageIndex PageCount() const override { return SheetCount; }
   [[nodiscard]] int LinesDown() const override { return layout.area.linesDown; }
   [[nodiscard]] int CharsAcross() const override { return layout.area.charsAcross; }
   [[nodiscard]] const pages::PrintableArea& Area() const override { return layout.area; }
   [[nodiscard]] int EmptyPageNumber() const override { return 0; }
   void DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) override;
-  [[nodiscard]] std::string PageText(int page, int number) override;
+  [[nodiscard]] std::string PageText(pages::PageIndex page, pages::PageIndex number) override;
   [[nodiscard]] std::string Refusal() const override;
   [[nodiscard]] settings::FontState& Font() override;
   [[nodiscard]] int LineSpacing() const override;
@@ -60,7 +60,7 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] int ShownFontSize() const override;
   void ResetFont() override;
   void ResetPageFormat() override;
-  [[nodiscard]] QString TitleHead(int currentPage) const override;
+  [[nodiscard]] QString TitleHead(pages::PageIndex currentPage) const override;
   [[nodiscard]] QString TitleTail() const override;
   [[nodiscard]] QString JobName() const override;
 
@@ -68,6 +68,9 @@ class AsciiScreen final : public pages::PagedScreen {
   // byte of a sheet (the text's end when the sheet holds none).
   [[nodiscard]] int SheetOfText(std::int64_t offset) const;
   [[nodiscard]] std::int64_t FirstTextOfSheet(int sheet) const;
+  // Where the text bytes [first, end) start on their sheet on screen: the row's line, and
+  // the characters from the row's start (a byte a character wide, as a fixed font has it).
+  [[nodiscard]] pages::PageSpot SpotOfText(std::int64_t first, std::int64_t end) const;
 
   TextModel model;
   AsciiLayout layout;
@@ -80,6 +83,13 @@ class AsciiScreen final : public pages::PagedScreen {
   int ForceUtf8 = 0;  // 1 UTF-8, 0 detected, -1 Shift-JIS (the buttons)
 
  private:
+  // The row that holds the text byte at `offset`, and its column page.
+  struct RowOfText {
+    std::int32_t row = 0;
+    std::int64_t columnPage = 0;
+  };
+  [[nodiscard]] RowOfText FindRowOfText(std::int64_t offset) const;
+
   pages::Workspace workspace_;
 };
 

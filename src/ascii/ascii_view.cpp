@@ -211,7 +211,7 @@ void AsciiView::StringSearch() {
   }
   ShowStatus(QStringLiteral("該当文字列 %1 箇所").arg(hits));
   // The first hit from the sheet shown on, else the last one before it.
-  const std::int64_t from = screen_.FirstTextOfSheet(CurrentPage());
+  const std::int64_t from = screen_.FirstTextOfSheet(static_cast<int>(CurrentPage()));
   const auto hit = search::StepToTextHit(screen_.model.LcMark(), from, true);
   ShowHit(hit ? *hit : *search::StepToTextHit(screen_.model.LcMark(), from, false));
 }
@@ -220,7 +220,7 @@ void AsciiView::ShowHit(const search::TextHit& hit) {
   screen_.hitFirst = hit.first;
   screen_.hitEnd = hit.end;
   SetCurrentPage(screen_.SheetOfText(hit.first));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfText(hit.first, hit.end));
 }
 
 void AsciiView::ClearHit() {
@@ -240,7 +240,7 @@ void AsciiView::StepStringHit(bool forward) {
     tools::ShowNotice(this, search::kNoStringHit);
     return;
   }
-  const int sheet = CurrentPage();
+  const int sheet = static_cast<int>(CurrentPage());  // sheets fit an int (see AsciiScreen)
   const bool hitShown = screen_.hitEnd > screen_.hitFirst && screen_.SheetOfText(screen_.hitFirst) == sheet;
   std::int64_t from = 0;
   if (hitShown) {
@@ -295,6 +295,8 @@ bool AsciiView::Run(ScreenAction action) {
     case ScreenAction::MailRaw: screen_.EmlMode = MailView::Raw; FullRebuild(); return true;
     case ScreenAction::StringSearch: StringSearch(); return true;
     case ScreenAction::CancelStringSearch: CancelStringSearch(); return true;
+    case ScreenAction::NextHit: StepStringHit(true); return true;
+    case ScreenAction::PrevHit: StepStringHit(false); return true;
     default: return false;
   }
 }
@@ -308,6 +310,7 @@ bool AsciiView::CanRun(ScreenAction action) const {
     case ScreenAction::MailDecoded: return screen_.EmlMode == MailView::Raw;
     case ScreenAction::MailRaw: return screen_.EmlMode == MailView::Decoded;
     case ScreenAction::StringSearch: case ScreenAction::CancelStringSearch: return true;
+    case ScreenAction::NextHit: case ScreenAction::PrevHit: return !Building();
     default: return PagedView::CanRun(action);
   }
 }

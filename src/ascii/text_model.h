@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii/display_encoding.h"
+#include "ascii/text_check.h"
+#include "ascii/text_model_options.h"
 #include "platform/canvas.h"
 #include "platform/large_block.h"
 
@@ -29,37 +32,6 @@ struct TextRow {
   std::int32_t BlockCount = 0;
 };
 
-// Turns the bytes of a mail file into displayable Shift-JIS text; when `stop` (may be
-// null) turns true meanwhile it gives up soon, its result unused.
-using MailDecoder = std::function<std::string(std::string_view, const std::atomic<bool>* stop)>;
-
-// How a mail file is shown.
-enum class MailView : std::int32_t { NotMail, Raw, Decoded };
-
-struct TextModelOptions {
-  std::string_view DocExt;          // extension of the loaded file, with the dot
-  std::int32_t ColourTagMode = 0;   // 1: a print file, FONT COLOR tags colour the text
-  MailView EmlMode = MailView::NotMail;
-  // 1: convert the whole document from UTF-8; 0: convert when it looks like UTF-8;
-  // -1: read it as Shift-JIS whatever it looks like.
-  std::int32_t ForceUtf8 = 0;
-  std::int32_t AscCharsPerLine = 80;
-  std::int32_t AscLinesPerPage = 80;
-  std::int32_t AscTabWidth = 8;
-  // No row starts with closing punctuation or small kana nor ends with an opening bracket.
-  bool LineBreakRules = false;
-  // A proportional font: rows are cut where their measured width would pass RowWidth
-  // (device units of TextWidth, which measures Shift-JIS text). Null keeps the cut by
-  // AscCharsPerLine, which is exact for a fixed pitch.
-  std::function<int(std::string_view sjis)> TextWidth;
-  int RowWidth = 0;
-  MailDecoder DecodeMail;           // null: a decoded mail view shows the raw bytes
-  // Rows cut so far, now and then, for a build on another thread to show its progress.
-  std::atomic<std::int32_t>* RowsFound = nullptr;
-  // Set from another thread to give a build up: it returns false soon after, with an empty
-  // model and no failures, as its rows are no longer wanted.
-  const std::atomic<bool>* Stop = nullptr;
-};
 
 // A message the caller shows in a message box after a failed build (texts UTF-8).
 struct BuildFailure {
@@ -153,45 +125,5 @@ inline constexpr std::size_t kMaxTextBytes = 0x7FFFFFFF - (8u << 20);
 // Makes the model that of a text longer than kMaxTextBytes: empty, with the failure a
 // whole build gives it.
 void RefuseOversizedText(TextModel& model);
-
-// The text check of FindNonTextByte a piece at a time, for data not held in one block:
-// pieces go in in order; each call gives the refused byte's offset in the data, or -1.
-class TextCheck {
- public:
-  // The quick look: whether the piece holds a byte that may refuse the text at all.
-  static bool MayRefuse(std::span<const std::uint8_t> piece);
-  // The walk over whole characters, from the data's start.
-  std::int64_t Walk(std::span<const std::uint8_t> piece);
-
- private:
-  std::int64_t at_ = 0;    // data offset of the next piece
-  std::size_t skip_ = 0;   // the piece's first byte ends a pair begun before it
-};
-
-// How a newly loaded document is shown: decoded for ".eml" (any case), else not a mail.
-MailView EmlModeForExtension(std::string_view docExt);
-
-// The bytes the screen shows when they are not the document itself: the UTF-8 conversion
-// (byte-order mark, forced, an HTML file declaring UTF-8, or a file that looks like UTF-8)
-// or the decoded mail. Returns
-// false when the document is shown as it is; utf8Applied tells whether UTF-8 was converted.
-bool ConvertForDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options,
-                       std::string& converted, std::int32_t& utf8Applied);
-
-// Position of the first byte that makes the document unfit for text display, or -1 (also
-// when `stop` turned true meanwhile: the caller checks it).
-std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomic<bool>* stop = nullptr);
-
-// How much of a document the UTF-8 detection reads: enough for a sure answer, cheap on
-// big files.
-inline constexpr std::size_t kUtf8ProbeBytes = 64 * 1024;
-
-// True when the start of the document (kUtf8ProbeBytes) is well-formed UTF-8 with at least
-// one multi-byte character and is not as plausibly Shift-JIS.
-bool LooksLikeUtf8(std::span<const std::uint8_t> doc);
-
-// UTF-8 to the display form: each converted character becomes its CP932 code (one or two
-// bytes) or the substitute "・"; bytes that are not valid UTF-8 are kept as they are.
-std::string Utf8ToDisplay(std::span<const std::uint8_t> utf8);
 
 }  // namespace tyld::ascii

@@ -4,6 +4,8 @@
 
 #include "binary/page_text.h"
 #include "binary/dump_lines.h"
+#include "binary/dump_texts.h"
+#include "binary/page_geometry.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
 #include "platform/codepage.h"
@@ -30,7 +32,7 @@ void BinaryScreen::Build(QPrinter& printer) {
   UpdateBinaryPageCount(workspace_.document.Length(), live.binary, view);
 }
 
-std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, int& currentPage) {
+std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, pages::PageIndex& currentPage) {
   // A current page past the new end goes back to the first one.
   view.BinCurrentPage = currentPage;
   Build(printer);
@@ -73,6 +75,24 @@ PagePaint BinaryScreen::BasePaint() const {
 
 DumpPaging BinaryScreen::Paging() const { return DumpPaging(workspace_.document.Length(), workspace_.live.binary); }
 
+pages::PageSpot BinaryScreen::SpotOfByte(std::int64_t offset) const {
+  const DumpPaging paging = Paging();
+  if (paging.PageCount() <= 0) return {};
+  const std::int64_t page = paging.PageOfPosition(offset + 1);
+  const std::int64_t inPage = offset - paging.FirstOffset(page);
+  const std::int64_t block = inPage / kBlockBytes;
+  const auto column = static_cast<std::int32_t>(block / paging.BlocksPerColumn());
+  const auto slot = static_cast<std::int32_t>(block % paging.BlocksPerColumn());
+  const int row = static_cast<int>(inPage % kBlockBytes / kLineBytes);
+  const int byte = static_cast<int>(inPage % kLineBytes);
+  // The painter's geometry in units of one line and one character, at the screen's origin.
+  const PageGeometry geo(workspace_.live.binary, layout, 1, 1, 1, 0.5, true,
+                         AddressExtra(AddressDigits(workspace_.document.Length())));
+  const double line = geo.LineY(slot, row);
+  const double x = geo.ByteX(column, byte);
+  return {line, line + 1, x, x + 2};
+}
+
 void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) {
   const DumpSource source = Source(draw.page);
   PagePaint paint = BasePaint();
@@ -90,7 +110,7 @@ void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& dra
   DrawBinaryPage(canvas, workspace_.live.binary, layout, source, paint);
 }
 
-std::string BinaryScreen::PageText(int page, int number) {
+std::string BinaryScreen::PageText(pages::PageIndex page, pages::PageIndex number) {
   const DumpSource source = Source(page);
   const PagePaint paint = BasePaint();
   PageTextOptions options;
@@ -117,7 +137,7 @@ void BinaryScreen::ResetFont() {
 
 void BinaryScreen::ResetPageFormat() { workspace_.live.binary = settings::BinaryPageFormat{}; }
 
-QString BinaryScreen::TitleHead(int currentPage) const {
+QString BinaryScreen::TitleHead(pages::PageIndex currentPage) const {
   const DumpPaging paging = Paging();
   const std::int64_t firstOffset = paging.PageCount() > 0 ? paging.FirstOffset(currentPage) : 0;
   const std::int64_t lastOffset = paging.PageCount() > 0 ? paging.LastOffset(currentPage) : 0;

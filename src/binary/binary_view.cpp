@@ -104,7 +104,7 @@ void BinaryView::JumpToPosition(qint64 u) {
     return;
   }
   ClearHit();
-  SetCurrentPage(static_cast<int>(page));
+  SetCurrentPage(page);
   ShowCurrentPage();
 }
 
@@ -147,8 +147,8 @@ void BinaryView::ClearHit() {
 void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
   screen_.hitFirst = first;
   screen_.hitEnd = end;
-  SetCurrentPage(static_cast<int>(PageOfPosition(first + 1, Shared().live.binary)));
-  ShowCurrentPage();
+  SetCurrentPage(PageOfPosition(first + 1, Shared().live.binary));
+  ShowCurrentPageAt(screen_.SpotOfByte(first));
 }
 
 void BinaryView::ShowSequenceHit(qint64 offset, int length) {
@@ -166,7 +166,7 @@ void BinaryView::ShowSequenceHit(qint64 offset, int length) {
 void BinaryView::StepByteHit(bool forward) {
   if (RefuseWithoutData()) return;
   const DumpPaging paging = screen_.Paging();
-  const int page = CurrentPage();
+  const pages::PageIndex page = CurrentPage();
   std::int64_t from = 0;
   const bool hitShown = screen_.hitEnd > screen_.hitFirst && paging.PageCount() > 0 &&
                         screen_.hitFirst >= paging.FirstOffset(page) && screen_.hitFirst <= paging.LastOffset(page);
@@ -256,6 +256,8 @@ bool BinaryView::Run(ScreenAction action) {
     case ScreenAction::ByteEditor: OpenByteEditor(); return true;
     case ScreenAction::SequenceSearch: OpenSequenceSearch(); return true;
     case ScreenAction::PositionCalculator: OpenPositionCalculator(); return true;
+    case ScreenAction::NextHit: StepByteHit(true); return true;
+    case ScreenAction::PrevHit: StepByteHit(false); return true;
     case ScreenAction::Save: tools::SaveOverwrite(this, Shared().document); return true;
     case ScreenAction::SaveAs: tools::SaveAs(this, Shared().document); return true;
     default: return false;
@@ -266,6 +268,7 @@ bool BinaryView::CanRun(ScreenAction action) const {
   switch (action) {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
     case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator:
+    case ScreenAction::NextHit: case ScreenAction::PrevHit:
       return true;
     // A file that could not be read left nothing to save, and no file to write over.
     case ScreenAction::Save: case ScreenAction::SaveAs: return Shared().document.HasDataToSave();

@@ -1,0 +1,105 @@
+#pragma once
+// Cuts the display bytes of a document into the text model's rows and coloured blocks:
+// line ends, TABs, whole characters, colour tags, the row width (counted or measured) and
+// the optional line-breaking rules.
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "ascii/text_model.h"
+#include "settings/value_ranges.h"
+
+namespace tyld::ascii {
+
+// One build. Works piece by piece: a piece is one source line, or up to 1024 source bytes
+// of a longer one, expanded (TABs) into a work array with a kind per byte; the piece is
+// then cut into rows and coloured blocks that go to LcBuf.
+class TextModelBuilder {
+ public:
+  TextModelBuilder(TextModel& m, const TextModelOptions& o)
+      : m_(m),
+        tagMode_(o.ColourTagMode == 1),
+        perLine_(std::max<std::int32_t>(1, o.AscCharsPerLine)),
+        linesPerPage_(std::max<std::int32_t>(1, o.AscLinesPerPage)),
+        // Wider TABs would only blow up memory: one TAB is a row of spaces per character
+        // of the line; the dialog allows the same range.
+        tab_(std::clamp<std::int32_t>(o.AscTabWidth, settings::kMinTabWidth, settings::kMaxTabWidth)),
+        lineBreakRules_(o.LineBreakRules),
+        textWidth_(o.TextWidth),
+        rowWidth_(o.RowWidth),
+        rowsFound_(o.RowsFound),
+        stop_(o.Stop) {}
+
+  enum class Stage { Buffers, Text, Blocks, Rows, Pages };
+
+  void Prepare(std::size_t displayLength);
+
+  // Cuts the display data into rows; false when LcBuf or the rows would outgrow int32 or
+  // when Stopped(). The data may come in parts that each end with a line end; `last` marks
+  // the final one.
+  bool Split(const std::uint8_t* d, std::size_t n, bool last = true);
+
+  void IndexPages();
+
+  void AllocateMarks();
+
+  [[nodiscard]] Stage stage() const { return stage_; }
+  // The caller gave the build up (TextModelOptions::Stop).
+  [[nodiscard]] bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+
+ private:
+  // Reads one piece starting at pos into chars_/kinds_; true when it was cut at the size
+  // limit rather than ended by a line end or the end of the data.
+  bool ReadPiece(const std::uint8_t* d, std::size_t n, std::size_t& pos);
+
+  // A colour tag starting at the "<" at off: its end (after ">") and the colour it sets. A
+  // tag is "<font ...color=#rrggbb...>" or "</font>" (back to black) and never reaches past
+  // its own ">" nor over another "<", so no text is swallowed.
+  bool ParseTag(std::size_t off, std::size_t& end, Colour& color) const;
+
+  // The character at i, as a code (lead << 8 | trail for a pair).
+  [[nodiscard]] unsigned CodeAt(std::size_t i) const;
+
+  // Where a full row ending before `end` ends under the line-breaking rules: characters
+  // move on to the next row while that row would start with a character that may not
+  // begin a row, or this one would end with one that may not end it. Where no cut in the
+  // row (after its first character, from) satisfies both, it is cut as it falls.
+  [[nodiscard]] std::size_t BreakRulesEnd(std::size_t from, std::size_t end) const;
+
+  void CloseBlock(std::size_t from, std::size_t to, Colour color);
+
+  void RecordRow();
+
+  void SplitPiece();
+
+  // The advance of the character at i (len bytes), measured once per character code.
+  int Advance(std::size_t i, std::size_t len);
+
+  // As SplitPiece, but a row ends before the first character that would take its
+  // measured width past rowWidth_ (a row holds at least one character).
+  void SplitPieceMeasured();
+
+  TextModel& m_;
+  const bool tagMode_;
+  const std::int32_t perLine_;
+  const std::int32_t linesPerPage_;
+  const std::int32_t tab_;
+  const bool lineBreakRules_;
+  const std::function<int(std::string_view)> textWidth_;
+  const int rowWidth_;
+  std::vector<int> widths_;  // per character code, -1 until measured
+  std::vector<std::uint8_t> chars_;
+  std::vector<std::uint8_t> kinds_;
+  std::size_t pieceLen_ = 0;
+  std::int32_t rowFirstBlock_ = 0;
+  Colour color_ = 0;
+  Stage stage_ = Stage::Buffers;
+  std::atomic<std::int32_t>* rowsFound_ = nullptr;
+  const std::atomic<bool>* stop_ = nullptr;
+};
+
+}  // namespace tyld::ascii

@@ -1,0 +1,87 @@
+#include "ascii/text_check.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/codepage.h"
+
+namespace tyld::ascii {
+namespace {
+
+namespace cp = platform::codepage;
+
+// Acceptance step per byte: 2 for a lead byte, 1 for an accepted byte, 0 for a control
+// byte that rejects the document.
+constexpr std::array<std::uint8_t, 256> MakeAcceptSteps() {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) {
+    if (cp::IsLeadByte(static_cast<std::uint8_t>(b))) {
+      t[b] = 2;
+    } else if (b < 0x20) {
+      const bool ok = b == 0x00 || b == 0x09 || b == 0x0A || b == 0x0D || b == 0x1A || b == 0x1B;
+      t[b] = ok ? 1 : 0;
+    } else {
+      t[b] = 1;
+    }
+  }
+  return t;
+}
+constexpr auto kAcceptSteps = MakeAcceptSteps();
+
+// 1 for the control bytes that can make a document unfit for text display.
+constexpr std::array<std::uint8_t, 256> MakeSuspects() {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = kAcceptSteps[b] == 0 ? 1 : 0;
+  return t;
+}
+constexpr auto kSuspects = MakeSuspects();
+
+}  // namespace
+
+std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomic<bool>* stop) {
+  const std::size_t n = doc.size();
+  auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  // Most documents hold no such byte at all: a quick look settles them without walking
+  // the pairs. It goes a megabyte at a time, so a binary file is settled by its first
+  // suspect byte, not by a look over all of it, and a stop waits for one megabyte at most.
+  constexpr std::size_t kLookBytes = std::size_t{1} << 20;
+  std::uint8_t suspect = 0;
+  for (std::size_t start = 0; start < n && suspect == 0; start += kLookBytes) {
+    if (stopped()) return -1;
+    const std::size_t end = std::min(n, start + kLookBytes);
+    for (std::size_t i = start; i < end; ++i) suspect |= kSuspects[doc[i]];
+  }
+  if (suspect == 0) return -1;
+  std::size_t p = 0;
+  while (p < n) {
+    if (stopped()) return -1;
+    const std::size_t end = std::min(n, p + kLookBytes);
+    while (p < end) {
+      const std::uint8_t step = kAcceptSteps[doc[p]];
+      if (step == 0) return static_cast<std::int64_t>(p);
+      p += step;
+    }
+  }
+  return -1;
+}
+
+bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) {
+  std::uint8_t suspect = 0;
+  for (const std::uint8_t b : piece) suspect |= kSuspects[b];
+  return suspect != 0;
+}
+
+std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
+  std::size_t p = skip_;
+  const std::size_t n = piece.size();
+  while (p < n) {
+    const std::uint8_t step = kAcceptSteps[piece[p]];
+    if (step == 0) return at_ + static_cast<std::int64_t>(p);
+    p += step;
+  }
+  skip_ = p - n;
+  at_ += static_cast<std::int64_t>(n);
+  return -1;
+}
+
+}  // namespace tyld::ascii
