@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "tools/dialog_support.h"
 #include "tools/save_data.h"
 #include "platform/message_box.h"
+#include "platform/positioned_file.h"
 #include "../support/links.h"
 
 namespace tyld::tools {
@@ -516,9 +518,10 @@ bool WriteAt(const QString& path, qint64 offset, const QByteArray& bytes) {
   return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
 }
 
-ino_t InodeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+// The file's number on its volume: the inode, or Windows' file index.
+std::uint64_t InodeOf(const QString& path) {
+  platform::FileIdentity id;
+  return platform::IdentityOf(path.toStdString(), id) ? id.inode : 0;
 }
 
 // A file read on demand: its bytes stay in the file.
@@ -560,8 +563,8 @@ TEST(SaveData, OverwriteOfDataReadOnDemandWritesTheEditsInPlaceOrACopy) {
     const QByteArray head = Pattern(100, 1);
     ASSERT_TRUE(WriteAt(file, 0, head));
     ASSERT_TRUE(WriteAt(file, c.size - 4, QByteArray("tai\0", 4)));  // a final 0x00, shown as 0x1A
-    if (c.hardLink) { ASSERT_EQ(::link(file.toLocal8Bit().constData(), dir.filePath("second").toLocal8Bit().constData()), 0); }
-    const ino_t inode = InodeOf(file);
+    if (c.hardLink) { std::filesystem::create_hard_link(file.toStdU16String(), dir.filePath("second").toStdU16String()); }
+    const std::uint64_t inode = InodeOf(file);
 
     document::DocumentBuffer doc;
     LoadOnDemand(doc, file);
@@ -616,7 +619,7 @@ TEST(SaveData, ACancelledCopyLeavesTheTargetAsItWas) {
     if (kind != Target::New) { ASSERT_TRUE(WriteAll(target, "old content")); }
     const QString second = target + ".second";  // a replacement would part the names
     if (kind == Target::InPlace) {
-      ASSERT_EQ(::link(target.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+      std::filesystem::create_hard_link(target.toStdU16String(), second.toStdU16String());
     }
     std::uint64_t written = 0;
     const platform::ChunkWriter cancelling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
@@ -679,8 +682,8 @@ TEST(SaveData, ASourceChangedUnderTheSaveWritesNothing) {
           }
           f.close();
           // The same second on a coarse clock must still tell the rewrite.
-          const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
-          ::utimensat(AT_FDCWD, source.toLocal8Bit().constData(), later, 0);
+          std::filesystem::last_write_time(source.toStdU16String(),
+                                           std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
         };
         if (when == When::BeforeTheSave) modify();
         bool modified = false;
