@@ -56,6 +56,8 @@ const CommandSpec kCommands[] = {
     {Command::CancelByteSearch, "バイトデータサーチ解除 (&R)", S::CancelByteSearch},
     {Command::PositionCalculator, "16進<->10進位置計算(&H)", S::PositionCalculator},
     {Command::ByteEditor, "メンテ(&M)", S::ByteEditor},
+    {Command::NextHit, "次の該当箇所 (&N)", S::NextHit},
+    {Command::PrevHit, "前の該当箇所 (&P)", S::PrevHit},
     {Command::Paste, "貼り付け"},
     {Command::Undo, "元に戻す(&U)"},
     {Command::Redo, "やり直し(&R)"},

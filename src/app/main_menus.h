@@ -21,6 +21,7 @@ enum class Command {
   ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
   ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor,
+  NextHit, PrevHit,
   Paste, Undo, Redo,
 };
 

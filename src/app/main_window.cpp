@@ -189,10 +189,16 @@ void MainWindow::CreateActions() {
     a->setShortcutContext(Qt::ApplicationShortcut);
     addAction(a);
   }
-  // Keys of the main window: Page Up/Down alone scroll the view, with Ctrl they turn the sheet.
+  // Keys of the main window: Page Up/Down alone scroll the view, with Ctrl they turn the
+  // sheet. Ctrl+F is the search of either screen: only the active screen's is enabled, so
+  // the key is never ambiguous.
   const std::pair<Command, QKeySequence> windowKeys[] = {
       {Command::NextPage, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
       {Command::PrevPage, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+      {Command::StringSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {Command::ByteSearch, QKeySequence(Qt::CTRL | Qt::Key_F)},
+      {Command::NextHit, QKeySequence(Qt::Key_F3)},
+      {Command::PrevHit, QKeySequence(Qt::SHIFT | Qt::Key_F3)},
   };
   for (const auto& [id, key] : windowKeys) {
     QAction* a = actions_[id];
@@ -200,14 +206,6 @@ void MainWindow::CreateActions() {
     a->setShortcutContext(Qt::WindowShortcut);
     addAction(a);
   }
-  // Ctrl+F opens the search of the active screen (one key for two commands, so its own action).
-  auto* find = new QAction(this);
-  find->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  find->setShortcutContext(Qt::WindowShortcut);
-  connect(find, &QAction::triggered, this, [this] {
-    Run(ActiveScreenKind() == ScreenKind::Binary ? Command::ByteSearch : Command::StringSearch);
-  });
-  addAction(find);
   for (QAction* a : std::as_const(actions_)) a->setToolTip(ToolTipText(a->text(), a->shortcut()));
   for (int k = 0; k < RecentFiles::kMax; ++k) {
     auto* a = new QAction(this);
@@ -271,12 +269,14 @@ void MainWindow::BuildMenus() {
     add(bar->addMenu(QStringLiteral("スケール(&S)")), {Command::ScaleDouble, Command::ScaleOriginal, Command::ScaleHalf, {}, Command::ScaleFitWidth,
                                                        Command::ScaleFitPage});
     if (kind == ScreenKind::Ascii) {
-      add(bar->addMenu(QStringLiteral("サーチ(&C)")), {Command::StringSearch, Command::CancelStringSearch});
+      add(bar->addMenu(QStringLiteral("サーチ(&C)")),
+          {Command::StringSearch, Command::CancelStringSearch, {}, Command::NextHit, Command::PrevHit});
       add(bar->addMenu(QStringLiteral("UTF8変換(&U)")), {Command::Utf8On, Command::Utf8Off});
       add(bar->addMenu(QStringLiteral("eml DF変換(&E)")), {Command::MailDecoded, Command::MailRaw});
     } else {
       add(bar->addMenu(QStringLiteral("サーチ(&S)")),
-          {Command::ByteSearch, Command::SequenceSearch, Command::CancelByteSearch, {}, Command::PositionCalculator});
+          {Command::ByteSearch, Command::SequenceSearch, Command::CancelByteSearch, {}, Command::NextHit, Command::PrevHit,
+           {}, Command::PositionCalculator});
       bar->addAction(actions_[Command::ByteEditor]);
     }
   }

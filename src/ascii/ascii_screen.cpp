@@ -122,7 +122,7 @@ void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw
   DrawSheet(canvas, model, workspace_.live.ascii, layout, SheetSource(), req);
 }
 
-int AsciiScreen::SheetOfText(std::int64_t offset) const {
+AsciiScreen::RowOfText AsciiScreen::FindRowOfText(std::int64_t offset) const {
   const auto blocks = model.TextBlocks();
   const auto rows = model.TextRows();
   const auto starts = model.PageStarts();
@@ -134,8 +134,32 @@ int AsciiScreen::SheetOfText(std::int64_t offset) const {
                                         [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
   const auto r = static_cast<std::int32_t>(row - rows.begin());
   const auto columnPage = std::upper_bound(starts.begin(), starts.end(), r) - starts.begin() - 1;
+  return {r, std::max<std::int64_t>(columnPage, 0)};
+}
+
+int AsciiScreen::SheetOfText(std::int64_t offset) const {
   const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
-  return std::clamp(static_cast<int>(std::max<std::ptrdiff_t>(columnPage, 0) / columns), 0, std::max(SheetCount - 1, 0));
+  return std::clamp(static_cast<int>(FindRowOfText(offset).columnPage / columns), 0, std::max(SheetCount - 1, 0));
+}
+
+pages::PageSpot AsciiScreen::SpotOfText(std::int64_t first, std::int64_t end) const {
+  const RowOfText found = FindRowOfText(first);
+  const auto starts = model.PageStarts();
+  const auto rows = model.TextRows();
+  const auto blocks = model.TextBlocks();
+  if (static_cast<std::size_t>(found.columnPage) >= starts.size() || static_cast<std::size_t>(found.row) >= rows.size())
+    return {};
+  const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
+  const int column = static_cast<int>(found.columnPage % columns);
+  const int rowInColumn = found.row - starts[static_cast<std::size_t>(found.columnPage)];
+  // The painter's geometry in units of one line and one character, at the screen's origin.
+  const SheetGeometry geo(workspace_.live.ascii, layout, 1, 1, 1, 1, 0.5, true);
+  const TextRow& row = rows[static_cast<std::size_t>(found.row)];
+  const auto firstBlock = static_cast<std::size_t>(row.FirstBlock);
+  const std::int64_t rowStart = firstBlock < blocks.size() ? blocks[firstBlock].Offset : first;
+  const double x = geo.ColumnLeft(column) + static_cast<double>(std::max<std::int64_t>(first - rowStart, 0));
+  const double line = geo.RowY(rowInColumn);
+  return {line, line + 1, x, x + static_cast<double>(std::max<std::int64_t>(end - first, 1))};
 }
 
 std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {

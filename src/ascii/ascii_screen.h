@@ -68,6 +68,9 @@ class AsciiScreen final : public pages::PagedScreen {
   // byte of a sheet (the text's end when the sheet holds none).
   [[nodiscard]] int SheetOfText(std::int64_t offset) const;
   [[nodiscard]] std::int64_t FirstTextOfSheet(int sheet) const;
+  // Where the text bytes [first, end) start on their sheet on screen: the row's line, and
+  // the characters from the row's start (a byte a character wide, as a fixed font has it).
+  [[nodiscard]] pages::PageSpot SpotOfText(std::int64_t first, std::int64_t end) const;
 
   TextModel model;
   AsciiLayout layout;
@@ -80,6 +83,13 @@ class AsciiScreen final : public pages::PagedScreen {
   int ForceUtf8 = 0;  // 1 UTF-8, 0 detected, -1 Shift-JIS (the buttons)
 
  private:
+  // The row that holds the text byte at `offset`, and its column page.
+  struct RowOfText {
+    std::int32_t row = 0;
+    std::int64_t columnPage = 0;
+  };
+  [[nodiscard]] RowOfText FindRowOfText(std::int64_t offset) const;
+
   pages::Workspace workspace_;
 };
 

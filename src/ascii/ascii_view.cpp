@@ -221,7 +221,7 @@ void AsciiView::ShowHit(const search::TextHit& hit) {
   screen_.hitFirst = hit.first;
   screen_.hitEnd = hit.end;
   SetCurrentPage(screen_.SheetOfText(hit.first));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfText(hit.first, hit.end));
 }
 
 void AsciiView::ClearHit() {
@@ -296,6 +296,8 @@ bool AsciiView::Run(ScreenAction action) {
     case ScreenAction::MailRaw: screen_.EmlMode = MailView::Raw; FullRebuild(); return true;
     case ScreenAction::StringSearch: StringSearch(); return true;
     case ScreenAction::CancelStringSearch: CancelStringSearch(); return true;
+    case ScreenAction::NextHit: StepStringHit(true); return true;
+    case ScreenAction::PrevHit: StepStringHit(false); return true;
     default: return false;
   }
 }
@@ -309,6 +311,7 @@ bool AsciiView::CanRun(ScreenAction action) const {
     case ScreenAction::MailDecoded: return screen_.EmlMode == MailView::Raw;
     case ScreenAction::MailRaw: return screen_.EmlMode == MailView::Decoded;
     case ScreenAction::StringSearch: case ScreenAction::CancelStringSearch: return true;
+    case ScreenAction::NextHit: case ScreenAction::PrevHit: return !Building();
     default: return PagedView::CanRun(action);
   }
 }

@@ -233,10 +233,12 @@ SheetDrawResult DrawSheet(Canvas& canvas, const TextModel& model,
       const int y = geo.RowY(i);
       if (c == 0 && lineNumbers) {
         canvas.SetTextColor(i % 10 == 9 ? kTenthLine : kBlack);
-        // A proportional font's digits may be wider than its average: never into the text.
+        // A proportional font's digits may be wider than its average, and the margin may be
+        // narrower than the number: never into the text. On screen the number may stand over
+        // the unprinted margin; on paper it cannot leave the printable area.
         const std::string number = LineNumberText(r);
         const int numberX = std::min(geo.LineNumberX(), left - canvas.TextExtent(number) - cw);
-        canvas.PutText(std::max(numberX, geo.Printable().left), y, number);
+        canvas.PutText(screen ? numberX : std::max(numberX, geo.Printable().left), y, number);
       }
       const TextRow& row = rows[static_cast<std::size_t>(r)];
       int x = left;

@@ -4,6 +4,8 @@
 
 #include "binary/page_text.h"
 #include "binary/dump_lines.h"
+#include "binary/dump_texts.h"
+#include "binary/page_geometry.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
 #include "platform/codepage.h"
@@ -72,6 +74,24 @@ PagePaint BinaryScreen::BasePaint() const {
 }
 
 DumpPaging BinaryScreen::Paging() const { return DumpPaging(workspace_.document.Length(), workspace_.live.binary); }
+
+pages::PageSpot BinaryScreen::SpotOfByte(std::int64_t offset) const {
+  const DumpPaging paging = Paging();
+  if (paging.PageCount() <= 0) return {};
+  const std::int64_t page = paging.PageOfPosition(offset + 1);
+  const std::int64_t inPage = offset - paging.FirstOffset(page);
+  const std::int64_t block = inPage / kBlockBytes;
+  const auto column = static_cast<std::int32_t>(block / paging.BlocksPerColumn());
+  const auto slot = static_cast<std::int32_t>(block % paging.BlocksPerColumn());
+  const int row = static_cast<int>(inPage % kBlockBytes / kLineBytes);
+  const int byte = static_cast<int>(inPage % kLineBytes);
+  // The painter's geometry in units of one line and one character, at the screen's origin.
+  const PageGeometry geo(workspace_.live.binary, layout, 1, 1, 1, 0.5, true,
+                         AddressExtra(AddressDigits(workspace_.document.Length())));
+  const double line = geo.LineY(slot, row);
+  const double x = geo.ByteX(column, byte);
+  return {line, line + 1, x, x + 2};
+}
 
 void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) {
   const DumpSource source = Source(draw.page);

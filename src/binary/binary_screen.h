@@ -28,6 +28,8 @@ class BinaryScreen final : public pages::PagedScreen {
   // latest Source() took, so call Source() first.
   [[nodiscard]] PagePaint BasePaint() const;
   [[nodiscard]] DumpPaging Paging() const;
+  // Where the byte at `offset` stands on its page on screen: its line and its hex pair.
+  [[nodiscard]] pages::PageSpot SpotOfByte(std::int64_t offset) const;
 
   std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) override;
   [[nodiscard]] int PageCount() const override { return view.BinPageCount; }

@@ -148,7 +148,7 @@ void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
   screen_.hitFirst = first;
   screen_.hitEnd = end;
   SetCurrentPage(static_cast<int>(PageOfPosition(first + 1, Shared().live.binary)));
-  ShowCurrentPage();
+  ShowCurrentPageAt(screen_.SpotOfByte(first));
 }
 
 void BinaryView::ShowSequenceHit(qint64 offset, int length) {
@@ -256,6 +256,8 @@ bool BinaryView::Run(ScreenAction action) {
     case ScreenAction::ByteEditor: OpenByteEditor(); return true;
     case ScreenAction::SequenceSearch: OpenSequenceSearch(); return true;
     case ScreenAction::PositionCalculator: OpenPositionCalculator(); return true;
+    case ScreenAction::NextHit: StepByteHit(true); return true;
+    case ScreenAction::PrevHit: StepByteHit(false); return true;
     case ScreenAction::Save: tools::SaveOverwrite(this, Shared().document); return true;
     case ScreenAction::SaveAs: tools::SaveAs(this, Shared().document); return true;
     default: return false;
@@ -266,6 +268,7 @@ bool BinaryView::CanRun(ScreenAction action) const {
   switch (action) {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
     case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator:
+    case ScreenAction::NextHit: case ScreenAction::PrevHit:
       return true;
     // A file that could not be read left nothing to save, and no file to write over.
     case ScreenAction::Save: case ScreenAction::SaveAs: return Shared().document.HasDataToSave();

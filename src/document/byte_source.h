@@ -47,6 +47,7 @@ class FileSource final : public ByteSource {
   explicit FileSource(std::unique_ptr<platform::PositionedFile> file) : file_(std::move(file)) {}
   Offset ReadAt(Offset offset, std::span<std::uint8_t> out) const override;
   [[nodiscard]] const platform::FileIdentity& Identity() const { return file_->Identity(); }
+  [[nodiscard]] bool Current(platform::FileIdentity& identity) const { return file_->Current(identity); }
 
  private:
   struct Block {

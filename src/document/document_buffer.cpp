@@ -53,6 +53,16 @@ const platform::FileIdentity* DocumentBuffer::LoadedIdentity() const {
   return file_ != nullptr ? &file_->Identity() : nullptr;
 }
 
+bool DocumentBuffer::SourceUnchanged() const {
+  if (file_ == nullptr) return true;
+  // A save that wrote the file itself (in place) moved its time; it noted the file it left.
+  const platform::FileIdentity& opened = file_->Identity();
+  const platform::FileIdentity& expected =
+      loadedFile_ && platform::SameFile(*loadedFile_, opened) ? *loadedFile_ : opened;
+  platform::FileIdentity now;
+  return file_->Current(now) && now.size == expected.size && now.modifiedNs == expected.modifiedNs;
+}
+
 Offset DocumentBuffer::Read(Offset offset, std::span<std::uint8_t> out) const {
   if (offset < 0 || source_ == nullptr) return offset < 0 ? -1 : 0;
   if (offset >= length_) return 0;

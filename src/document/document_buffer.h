@@ -75,6 +75,12 @@ class DocumentBuffer : public QObject {
   [[nodiscard]] const std::string& DisplayName() const { return displayName_; }  // title, save-as dialog
   // The identity of the loaded file when it was opened (none for data held in memory).
   [[nodiscard]] const platform::FileIdentity* LoadedIdentity() const;
+  // The data's bytes are read from that file on demand (not held in memory).
+  [[nodiscard]] bool ReadsFromFile() const { return file_ != nullptr; }
+  // The file the bytes are read from has the size and modification time it had when loaded,
+  // or when a save last wrote it: its bytes are still the data's. Always true for data held
+  // in memory.
+  [[nodiscard]] bool SourceUnchanged() const;
 
   // A loaded file's final 0x00 is shown and printed as 0x1A; saving gives the file its own
   // byte back unless an edit in effect wrote that byte. -1 when there is none.

@@ -28,6 +28,15 @@ struct PageDraw {
 };
 
 // A message a rebuild asks to show (UTF-8).
+// Where something stands on a page shown on screen, in the screen's lines and characters
+// from the page's top left corner.
+struct PageSpot {
+  double line = 0;
+  double lineEnd = 1;
+  double charFirst = 0;
+  double charEnd = 1;
+};
+
 struct ScreenMessage {
   std::string text;
   std::string caption;

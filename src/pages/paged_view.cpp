@@ -315,6 +315,22 @@ void PagedView::ShowCurrentPage() {
   viewport()->update();
 }
 
+void PagedView::ShowCurrentPageAt(const PageSpot& spot) {
+  ShowCurrentPage();
+  if (count_ <= 0) return;
+  const int top = vPos_;
+  const int lastOfPage = std::min(top + std::max(stride_ - 1, 0), vMax_);
+  const double linesShown = viewport()->height() / LinePitchPx();
+  int v = top;
+  if (spot.lineEnd > linesShown) v = top + static_cast<int>(std::floor(spot.line - linesShown / 3));
+  vPos_ = std::clamp(v, top, lastOfPage);
+  const double charsShown = viewport()->width() / static_cast<double>(CharWidthPx());
+  if (spot.charFirst < hPos_ || spot.charEnd > hPos_ + charsShown)
+    hPos_ = std::clamp(static_cast<int>(std::floor(spot.charFirst)) - 2, 0, hMax_);
+  SyncBars();
+  viewport()->update();
+}
+
 void PagedView::ScrollPlain(int vRequest, int hRequest) {
   const int oldV = vPos_;
   const int oldH = hPos_;

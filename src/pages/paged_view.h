@@ -41,6 +41,8 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   [[nodiscard]] int PageStride() const { return stride_; }
   [[nodiscard]] int ScreenCharWidth() const { return charWidth_; }
   [[nodiscard]] int ScreenLinePitch() const { return linePitch_; }
+  // The pitch the sheets' lines are drawn at: one scroll step in pixels.
+  [[nodiscard]] double ScreenGridPitch() const { return LinePitchPx(); }
 
   // Layout, pages and scroll ranges from scratch.
   void FullRebuild();
@@ -50,6 +52,10 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   bool TurnPage(ScreenAction action);
   // Shows the current page at the top: VScrollPos = page × stride, full repaint.
   void ShowCurrentPage();
+  // Shows the current page with `spot` in view: from the page's top when it is there,
+  // else scrolled within the page so the spot stands a third of the way down the pane;
+  // sideways only when it is out of sight.
+  void ShowCurrentPageAt(const PageSpot& spot);
   // A vertical request in lines, turning the page when it lands on another one.
   void ScrollVertical(int request);
   // A plain scroll of the content (the current page stays).

@@ -13,6 +13,8 @@ enum class ScreenAction {
   ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   Font, FontReset, PageFormat, PageFormatReset,
   PrintMono, PrintColour, PrinterSetup,
+  // The next and previous hit of the screen's own search
+  NextHit, PrevHit,
   // The ASCII screen
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
   // The binary screen

@@ -1,5 +1,6 @@
 #include "platform/atomic_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +123,31 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes, const ChunkWriter& wri
   return 0;
 }
 
+// Writes the content block by block; `contentFailed` tells a content that could not be had
+// from a write that failed.
+int WriteContent(int fd, const SaveContent& content, const ChunkWriter& writer, bool& contentFailed) {
+  // Big enough that the system calls cost nothing, small enough to stop quickly on cancel.
+  constexpr std::uint64_t kBlock = std::uint64_t{4} << 20;
+  for (std::uint64_t at = 0; at < content.size;) {
+    const auto want = static_cast<std::size_t>(std::min(kBlock, content.size - at));
+    std::span<const std::uint8_t> block;
+    const int err = content.next(at, want, block);
+    if (err != 0 || block.empty() || block.size() > want) {
+      contentFailed = true;
+      return err != 0 ? err : EIO;
+    }
+    if (const int written = WriteAll(fd, block, writer); written != 0) return written;
+    at += block.size();
+  }
+  return 0;
+}
+
+FileWriteResult ContentFailure(const std::string& path, int err, const char* step = "read data for") {
+  FileWriteResult r = Failure(step, path, err);
+  r.contentFailed = true;
+  return r;
+}
+
 FileWriteResult NotTheFile(const std::string& path) {
   FileWriteResult r;
   r.errorNumber = ESTALE;
@@ -147,6 +173,8 @@ FileIdentity IdentityOf(const struct stat& st) {
   FileIdentity id;
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
+  id.size = static_cast<std::int64_t>(st.st_size);
+  id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return id;
 }
 
@@ -346,6 +374,16 @@ bool InformationOf(HANDLE h, BY_HANDLE_FILE_INFORMATION& info, FileIdentity& id)
   return true;
 }
 
+// The identity with the size and modification time, as the document takes them on loading.
+bool CurrentOf(HANDLE h, FileIdentity& id) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!InformationOf(h, info, id)) return false;
+  id.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  id.modifiedNs = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                            info.ftLastWriteTime.dwLowDateTime) * 100;
+  return true;
+}
+
 bool IsPlainFile(HANDLE h, const BY_HANDLE_FILE_INFORMATION& info) {
   return GetFileType(h) == FILE_TYPE_DISK &&
          (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
@@ -441,6 +479,44 @@ void CopyBasicInformation(HANDLE from, HANDLE to) {
 
 }  // namespace
 
+SaveContent ContentOf(std::span<const std::uint8_t> bytes) {
+  SaveContent content;
+  content.size = bytes.size();
+  content.next = [bytes](std::uint64_t offset, std::size_t max, std::span<const std::uint8_t>& block) {
+    block = bytes.subspan(static_cast<std::size_t>(offset), std::min<std::size_t>(max, bytes.size() - static_cast<std::size_t>(offset)));
+    return 0;
+  };
+  return content;
+}
+
+long SystemPositionedWrite(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+#ifdef _WIN32
+  // The offset goes with the write: no shared file position.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD written = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(_get_osfhandle(fd)), data,
+                 static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30)), &written, &at)) {
+    errno = LastErrno();
+    return -1;
+  }
+  return static_cast<long>(written);
+#else
+  return static_cast<long>(::pwrite(fd, data, size, static_cast<off_t>(offset)));
+#endif
+}
+
+FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                    const ChunkWriter& writer) {
+  return WriteFileAtomically(plan, ContentOf(bytes), writer);
+}
+
+FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
+                                 const ChunkWriter& writer) {
+  return WriteFileInPlace(plan, ContentOf(bytes), writer);
+}
+
 FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
   return WriteFileAtomically(path, bytes, SystemWrite);
 }
@@ -453,8 +529,7 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::span<const std
 }
 
 #ifdef _WIN32
-FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                    const ChunkWriter& writer) {
+FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
   FileWriteResult failure;
   Handle old;
   if (plan.identity) {
@@ -487,7 +562,8 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   const HANDLE h = created.Release();  // now the descriptor's
 
-  int err = WriteAll(fd, bytes, writer);
+  bool contentFailed = false;
+  int err = WriteContent(fd, content, writer, contentFailed);
   const char* step = "write";
   if (err == 0 && plan.identity) CopyBasicInformation(old.get(), h);
   if (err == 0 && !FlushFileBuffers(h)) {
@@ -519,6 +595,7 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   if (err != 0) {
     DeleteFileW(ToWide(temp).c_str());
+    if (contentFailed) return ContentFailure(plan.target, err);
     return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
   }
   // The identity the name has now: a replacement may keep the old file's number.
@@ -531,8 +608,7 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   return Written(known ? std::optional<FileIdentity>(written) : std::nullopt);
 }
 #else
-FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                    const ChunkWriter& writer) {
+FileWriteResult WriteFileAtomically(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
   FileWriteResult failure;
   Descriptor dir;
   if (!OpenFolder(plan, dir, failure)) return failure;
@@ -560,7 +636,8 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   if (fd.get() < 0) return Failure("create temporary file in", DirectoryOf(plan.target), EEXIST);
 
-  int err = WriteAll(fd.get(), bytes, writer);
+  bool contentFailed = false;
+  int err = WriteContent(fd.get(), content, writer, contentFailed);
   const char* step = "write";
   // The owner, attributes and mode come once the bytes are in: until then the file is this
   // user's alone. Best effort: a file system without modes or a non-root user may refuse
@@ -596,6 +673,7 @@ FileWriteResult WriteFileAtomically(const SavePlan& plan, std::span<const std::u
   }
   if (err != 0) {
     ::unlinkat(dir.get(), temp.c_str(), 0);
+    if (contentFailed) return ContentFailure(plan.target, err);
     return replaced ? NotTheFile(plan.target) : Failure(step, plan.target, err);
   }
   // Make the rename itself durable; the data is already safe either way.
@@ -765,8 +843,7 @@ FileWriteResult WriteFileInPlace(const std::string& path, std::span<const std::u
   return WriteFileInPlace(plan, bytes, SystemWrite);
 }
 
-FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint8_t> bytes,
-                                 const ChunkWriter& writer) {
+FileWriteResult WriteFileInPlace(const SavePlan& plan, const SaveContent& content, const ChunkWriter& writer) {
 #ifdef _WIN32
   FileWriteResult failure;
   Handle file;
@@ -781,8 +858,8 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
   }
   // The clusters are had before the first byte changes: a full disk leaves the file as it was.
   FILE_ALLOCATION_INFO room{};
-  room.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes.size());
-  if (err == 0 && static_cast<std::uint64_t>(oldSize.QuadPart) < bytes.size() &&
+  room.AllocationSize.QuadPart = static_cast<LONGLONG>(content.size);
+  if (err == 0 && static_cast<std::uint64_t>(oldSize.QuadPart) < content.size &&
       !SetFileInformationByHandle(file.get(), FileAllocationInfo, &room, sizeof room)) {
     const int reserve = LastErrno();
     if (reserve == ENOSPC) {
@@ -796,9 +873,11 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
     step = "open";
   }
   if (fd >= 0) (void)file.Release();  // now the descriptor's
-  if (err == 0) err = WriteAll(fd, bytes, writer);
+  bool contentFailed = false;
+  if (err == 0) err = WriteContent(fd, content, writer, contentFailed);
+  if (contentFailed) step = "read data for";
   if (err == 0) {
-    const errno_t resized = _chsize_s(fd, static_cast<__int64>(bytes.size()));
+    const errno_t resized = _chsize_s(fd, static_cast<__int64>(content.size));
     if (resized != 0) {
       err = resized;
       step = "truncate";
@@ -812,7 +891,11 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
     err = errno;
     step = "close";
   }
-  if (err != 0) return Failure(step, plan.target, err);
+  if (err != 0) {
+    FileWriteResult r = Failure(step, plan.target, err);
+    r.contentFailed = contentFailed;
+    return r;
+  }
   return Written(plan.identity);
 #else
   FileWriteResult failure;
@@ -830,15 +913,17 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
   }
 #ifdef __linux__
   // The blocks are had before the first byte changes: a full disk leaves the file as it was.
-  if (err == 0 && static_cast<std::uint64_t>(old.st_size) < bytes.size() &&
-      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+  if (err == 0 && static_cast<std::uint64_t>(old.st_size) < content.size &&
+      ::fallocate(fd.get(), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(content.size)) != 0 &&
       (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
     err = errno;
     step = "reserve room for";
   }
 #endif
-  if (err == 0) err = WriteAll(fd.get(), bytes, writer);
-  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) {
+  bool contentFailed = false;
+  if (err == 0) err = WriteContent(fd.get(), content, writer, contentFailed);
+  if (contentFailed) step = "read data for";
+  if (err == 0 && ::ftruncate(fd.get(), static_cast<off_t>(content.size)) != 0) {
     err = errno;
     step = "truncate";
   }
@@ -846,13 +931,88 @@ FileWriteResult WriteFileInPlace(const SavePlan& plan, std::span<const std::uint
     err = errno;
     step = "flush";
   }
+  const std::optional<FileIdentity> written = IdentityOf(fd.get());
   if (::close(fd.Release()) != 0 && err == 0) {
     err = errno;
     step = "close";
   }
-  if (err != 0) return Failure(step, plan.target, err);
-  return Written(plan.identity);
+  if (err != 0) {
+    FileWriteResult r = Failure(step, plan.target, err);
+    r.contentFailed = contentFailed;
+    return r;
+  }
+  return Written(written);
 #endif
+}
+
+FileWriteResult PatchFileInPlace(const SavePlan& plan, std::span<const ByteRun> runs, const FileIdentity& expected,
+                                 const PositionedWriter& writer) {
+  FileWriteResult failure;
+#ifdef _WIN32
+  Handle file;
+  if (!OpenPlannedFile(plan, GENERIC_WRITE | FILE_READ_ATTRIBUTES, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  FileIdentity now;
+  if (!CurrentOf(file.get(), now)) return Failure("open", plan.target, LastErrno());
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_WRONLY | _O_BINARY);
+  if (fd < 0) return Failure("open", plan.target, EMFILE);
+  (void)file.Release();  // now the descriptor's
+#else
+  Descriptor dir;
+  if (!OpenFolder(plan, dir, failure)) return failure;
+  Descriptor file;
+  if (!OpenPlannedFile(plan, dir.get(), O_WRONLY, file, failure)) return failure;
+  if (!LockForSave(file.get())) return Failure("lock", plan.target, errno);
+  const int fd = file.get();
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Failure("open", plan.target, errno);
+  const FileIdentity now = IdentityOf(st);
+#endif
+  // The runs fit the bytes as loaded or last saved: a file another program wrote since
+  // would get a mixture, and a run past its end would grow it. Nothing is written then.
+  bool stale = !SameFile(now, expected) || now.size != expected.size || now.modifiedNs != expected.modifiedNs;
+  for (const ByteRun& run : runs)
+    stale = stale || run.offset > static_cast<std::uint64_t>(now.size) ||
+            run.bytes.size() > static_cast<std::uint64_t>(now.size) - run.offset;
+  int err = stale ? kSourceChanged : 0;
+  const char* step = "write";
+  for (auto run = runs.begin(); err == 0 && run != runs.end(); ++run) {
+    std::span<const std::uint8_t> left = run->bytes;
+    std::uint64_t at = run->offset;
+    while (err == 0 && !left.empty()) {
+      const long n = writer(fd, left.data(), left.size(), at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        err = n < 0 && errno != 0 ? errno : ENOSPC;
+        break;
+      }
+      left = left.subspan(static_cast<std::size_t>(n));
+      at += static_cast<std::uint64_t>(n);
+    }
+  }
+  // The file as it is afterwards, so that the next patch can tell whether anyone else wrote it.
+  std::optional<FileIdentity> written;
+#ifdef _WIN32
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (!stale && err == 0 && !FlushFileBuffers(h)) {
+    err = LastErrno();
+    step = "flush";
+  }
+  if (FileIdentity after; CurrentOf(h, after)) written = after;
+  if (_close(fd) != 0 && err == 0) {
+#else
+  if (!stale && err == 0 && ::fsync(fd) != 0) {
+    err = errno;
+    step = "flush";
+  }
+  written = IdentityOf(fd);
+  if (::close(file.Release()) != 0 && err == 0) {
+#endif
+    err = errno;
+    step = "close";
+  }
+  if (stale) return ContentFailure(plan.target, kSourceChanged, "check");
+  return err == 0 ? Written(written) : Failure(step, plan.target, err);
 }
 
 }  // namespace tyld::platform

@@ -99,6 +99,8 @@ std::int64_t PositionedFile::CurrentSize() const {
   return GetFileSizeEx(HandleOf(fd_), &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
 }
 
+bool PositionedFile::Current(FileIdentity& identity) const { return IdentityFromHandle(HandleOf(fd_), identity); }
+
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
   // Only the attributes are asked for; a link is followed as on Linux.
   const HANDLE h = CreateFileW(ToWide(path).c_str(), FILE_READ_ATTRIBUTES,
@@ -162,6 +164,13 @@ std::int64_t PositionedFile::ReadAt(std::int64_t offset, std::span<std::uint8_t>
 std::int64_t PositionedFile::CurrentSize() const {
   struct stat st {};
   return ::fstat(fd_, &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
+}
+
+bool PositionedFile::Current(FileIdentity& identity) const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return false;
+  identity = IdentityFrom(st);
+  return true;
 }
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {

@@ -32,6 +32,8 @@ class PositionedFile {
   [[nodiscard]] const FileIdentity& Identity() const { return identity_; }
   // The size now (another program may have changed it); -1 when it cannot be had.
   [[nodiscard]] std::int64_t CurrentSize() const;
+  // The file's identity, size and modification time now; false when they cannot be had.
+  [[nodiscard]] bool Current(FileIdentity& identity) const;
   // Reads up to out.size() bytes at `offset`: the count read (fewer at the file's end,
   // also when it got shorter since), or -1 when the system refuses the read.
   [[nodiscard]] std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPageSize>
 #include <QPrinter>
@@ -27,6 +29,7 @@
 #include "document/document_buffer.h"
 #include "app/main_window.h"
 #include "document/startup_state.h"
+#include "ascii/ascii_layout.h"
 #include "ascii/ascii_view.h"
 #include "binary/binary_layout.h"
 #include "binary/binary_view.h"
@@ -257,6 +260,80 @@ TEST_F(ScreenWiring, StringSearchHitsAreCountedFramedAndSteppedThrough) {
                        [&caption](QDialog& d) { caption = d.windowTitle(); });
     EXPECT_EQ(caption, view == asc_ ? QStringLiteral("文字列サーチ") : QStringLiteral("サーチバイト指定"));
   }
+}
+
+// A page taller than the pane: a hit on its last line scrolls the page until the hit is in
+// view, one on its first line shows the page from its top, on both screens.
+TEST_F(ScreenWiring, AHitLowOnATallPageIsScrolledIntoView) {
+  frame_->resize(900, 480);
+  frame_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame_.get()));
+  const auto expectInView = [](pages::PagedView& view, const pages::PageSpot& spot) {
+    const double top = static_cast<double>(view.CurrentPage()) * view.PageStride();
+    const double lines = view.viewport()->height() / view.ScreenGridPitch();
+    const double chars = view.viewport()->width() / static_cast<double>(view.ScreenCharWidth());
+    EXPECT_GE(top + spot.line, view.VScrollPos());
+    EXPECT_LE(top + spot.lineEnd, view.VScrollPos() + lines);
+    EXPECT_GE(spot.charFirst, view.HScrollPos());
+    EXPECT_LE(spot.charEnd, view.HScrollPos() + chars);
+  };
+  const auto stepAndCheck = [&](pages::PagedView& view, const std::function<pages::PageSpot()>& spotOfHit,
+                                const char* picture) {
+    SCOPED_TRACE(view.windowTitle().toStdString());
+    view.setFocus();
+    // From the first row's hit to the last row's: the page scrolls, and back to its top.
+    ASSERT_EQ(view.CurrentPage(), 0);
+    EXPECT_EQ(view.VScrollPos(), 0);
+    expectInView(view, spotOfHit());
+    QTest::keyClick(&view, Qt::Key_F3);
+    ASSERT_EQ(view.CurrentPage(), 0);
+    EXPECT_GT(view.VScrollPos(), 0);
+    expectInView(view, spotOfHit());
+    if (std::getenv("TYLD_TEST_GRAB_DIR") != nullptr) {
+      // The picture is taken at the pane size under test; the frame comes back active.
+      frame_->grab().save(QDir(QString::fromUtf8(std::getenv("TYLD_TEST_GRAB_DIR"))).filePath(QString::fromUtf8(picture)));
+    }
+    QTest::keyClick(&view, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(view.VScrollPos(), 0);
+    EXPECT_EQ(view.HScrollPos(), 0);
+    expectInView(view, spotOfHit());
+  };
+
+  // ASCII: "KEY" on the first row of the first sheet and on the last row of its last column.
+  QByteArray text;
+  for (int i = 0; i < 400; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  Load(text, "rows.txt");
+  const auto starts = asc_->Screen().model.PageStarts();
+  const int columns = ascii::ColumnsPerSheet(state_.live.ascii, asc_->Screen().layout);
+  ASSERT_GT(starts.size(), static_cast<std::size_t>(columns));
+  const int lastRow = starts[static_cast<std::size_t>(columns)] - 1;
+  text.clear();
+  for (int i = 0; i < 400; ++i) text += (i == 0 || i == lastRow ? "KEY " : "line ") + QByteArray::number(i) + "\r\n";
+  Load(text, "rows.txt");
+  WithModal<QDialog>([this] { asc_->Run(ScreenAction::StringSearch); },
+                     [](QDialog& d) {
+                       d.findChild<QLineEdit*>()->setText(QStringLiteral("KEY"));
+                       d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
+                       d.accept();
+                     });
+  stepAndCheck(*asc_, [this] { return asc_->Screen().SpotOfText(asc_->Screen().hitFirst, asc_->Screen().hitEnd); },
+               "string_search_scrolled.png");
+
+  // Binary: the marked byte 'A' at the page's first byte and on its last line.
+  ActivateBinary();
+  const binary::DumpPaging paging(1, state_.live.binary);
+  std::string bytes(static_cast<std::size_t>(paging.BytesPerPage() * 2), '.');
+  bytes[0] = 'A';
+  bytes[static_cast<std::size_t>(paging.BytesPerPage() - 3)] = 'A';
+  Load(QByteArray::fromStdString(bytes));
+  search::ByteSearchState& search = state_.searches.bytes;
+  search.SearchByte[0] = 'A';
+  search.ByteColour[0] = 1;
+  search.ByteSearchActive = 1;
+  bin_->ApplyByteSearch();
+  QTest::keyClick(bin_, Qt::Key_F3);
+  ASSERT_EQ(bin_->Screen().hitFirst, 0);
+  stepAndCheck(*bin_, [this] { return bin_->Screen().SpotOfByte(bin_->Screen().hitFirst); }, "byte_hit_scrolled.png");
 }
 
 TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {
@@ -624,6 +701,22 @@ TEST_F(ScreenWiring, MenusShowTheKeysAndToolTipsHaveNoMnemonics) {
               {Command::ScaleHalf, "スケール 1/2"},
               {Command::Next10, "10頁後"}};
   for (const auto& t : tips) EXPECT_EQ(frame_->Action(t.id)->toolTip(), QString::fromUtf8(t.tip));
+  // Each screen's search menu shows its search key and the keys that walk its hits.
+  for (const bool ascii : {true, false}) {
+    SCOPED_TRACE(ascii ? "ascii" : "binary");
+    if (ascii) frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(asc_->parentWidget()));
+    else ActivateBinary();
+    QMenu* menu = nullptr;
+    for (QAction* item : frame_->menuBar()->actions())
+      if (item->text().startsWith(QStringLiteral("サーチ"))) menu = item->menu();
+    ASSERT_NE(menu, nullptr);
+    QStringList shown;
+    for (QAction* item : menu->actions())
+      if (!item->shortcut().isEmpty()) shown << item->text() + QLatin1Char('\t') + item->shortcut().toString();
+    EXPECT_EQ(shown, (QStringList{ascii ? QStringLiteral("文字列サーチ (&M)\tCtrl+F") : QStringLiteral("バイトデータサーチ (&B)\tCtrl+F"),
+                                  QStringLiteral("次の該当箇所 (&N)\tF3"), QStringLiteral("前の該当箇所 (&P)\tShift+F3")}));
+  }
+  EXPECT_EQ(frame_->Action(Command::StringSearch)->toolTip(), QStringLiteral("文字列サーチ (Ctrl+F)"));
   for (QAction* a : frame_->findChildren<QAction*>()) {
     if (a->text().isEmpty()) continue;
     EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();

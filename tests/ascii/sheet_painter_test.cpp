@@ -118,6 +118,35 @@ TEST(SheetPainter, PrinterPlacesRowsColumnsAndLineNumbers) {
   EXPECT_EQ(texts[6].text, "r30");
 }
 
+// On screen a line number ends a character before its row, however narrow the left margin
+// (or wide a proportional font's digits): it may stand over the margin outside the
+// printable area, never over the text.
+TEST(SheetPainter, ScreenLineNumbersNeverRunIntoTheText) {
+  for (const int leftChars : {12, 9, 4, 0}) {
+    SCOPED_TRACE(leftChars);
+    Fixture f(Lines(1, 3));
+    f.fmt.AscLineNoMode = 1;
+    f.layout.leftChars = leftChars;
+    f.layout.area.unprintLeft = 2;
+    SheetRequest r;
+    r.screenCharWidth = 8;
+    r.screenLinePitch = 16;
+    r.screenFont.height = -16;
+    DrawSheet(f.canvas, f.model, f.fmt, f.layout, f.doc, r);
+    const int textLeft = static_cast<int>((2 + leftChars + 1) * 8);  // unprinted margin, margin, origin
+    int numbers = 0;
+    for (const auto& c : f.Texts()) {
+      if (c.text[0] == 'r') {
+        EXPECT_EQ(c.x, textLeft);
+      }
+      if (c.text[0] != '0') continue;
+      ++numbers;
+      EXPECT_LE(c.x + f.canvas.TextExtent(c.text), textLeft - 8) << c.text;
+    }
+    EXPECT_EQ(numbers, 3);
+  }
+}
+
 TEST(SheetPainter, ScreenDrawsPaperFramesAndShiftsTheOrigin) {
   Fixture f("abc");
   f.layout.area.unprintLeft = 2;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <vector>
 #include <unistd.h>
 #ifdef _WIN32
 #include <windows.h>
@@ -622,6 +623,58 @@ TEST_F(AtomicFile, ConcurrentSavesOfOneFileNeverLoseIt) {
   EXPECT_EQ(missing, 0) << "of " << looks << " looks";
   EXPECT_EQ(mixed, 0) << "of " << looks << " looks";
   EXPECT_EQ(Entries(), 1u) << "temporary files left";
+}
+#endif
+
+#ifndef _WIN32
+// A patch writes its runs into the file itself and nothing else; a file that is not as the
+// caller last saw it (another file, other size or time) or a run past its end gets nothing.
+TEST_F(AtomicFile, APatchWritesItsRunsOnlyIntoTheFileAsLoaded) {
+  enum class Change { None, OtherFile, Time, Size };
+  const std::string_view upper = "O", t = "T", beyond = "xyz";
+  const struct {
+    const char* name;
+    Change change;
+    std::vector<ByteRun> runs;
+    std::string after;
+    bool ok, replaced, contentFailed;
+  } cases[] = {
+      {"runs", Change::None, {{0, Span(upper)}, {4, Span(t)}}, "OrigTnal", true, false, false},
+      {"no runs", Change::None, {}, "original", true, false, false},
+      {"a run past the end", Change::None, {{0, Span(upper)}, {6, Span(beyond)}}, "original", false, false, true},
+      {"written since", Change::Time, {{0, Span(upper)}}, "original", false, false, true},
+      {"grown since", Change::Size, {{0, Span(upper)}}, "original!", false, false, true},
+      {"another file now", Change::OtherFile, {{0, Span(upper)}}, "other", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(target_, std::ios::binary | std::ios::trunc) << "original";
+    fs::create_hard_link(target_, dir_ / "second name");  // a replace would not keep it
+    const SavePlan plan = PlanSave(target_.string(), 8);
+    ASSERT_EQ(plan.way, SaveWay::InPlace);
+    struct stat st {};
+    ASSERT_EQ(::stat(target_.c_str(), &st), 0);
+    FileIdentity loaded = *plan.identity;
+    if (c.change == Change::Time) loaded.modifiedNs -= 1;
+    if (c.change == Change::Size) std::ofstream(target_, std::ios::binary | std::ios::app) << "!";
+    if (c.change == Change::OtherFile) {
+      std::ofstream(dir_ / "swap", std::ios::binary) << "other";
+      fs::rename(dir_ / "swap", target_);
+    }
+    const FileWriteResult r = PatchFileInPlace(plan, c.runs, loaded, SystemPositionedWrite);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    EXPECT_EQ(r.replaced, c.replaced);
+    EXPECT_EQ(r.contentFailed, c.contentFailed);
+    EXPECT_EQ(Read(target_), c.after);
+    if (c.ok) {
+      ASSERT_TRUE(r.written.has_value());
+      EXPECT_TRUE(SameFile(*r.written, *plan.identity));
+      ASSERT_EQ(::stat(target_.c_str(), &st), 0);
+      EXPECT_EQ(r.written->modifiedNs, st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec);
+    }
+    fs::remove(dir_ / "second name");
+    EXPECT_EQ(Entries(), 1u);
+  }
 }
 #endif
 

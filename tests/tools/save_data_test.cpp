@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include <QFileInfo>
+#include <QApplication>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <vector>
@@ -180,72 +183,83 @@ TEST(SaveData, EmptyDataTruncatesTheTargetAndReportsSuccess) {
 }
 
 // Saves in a child process that is killed with SIGKILL at several points of the save: before
-// its first byte, part-way and once every byte is written. The size is TYLD_KILL_SAVE_MB
-// megabytes (default 32; 500 for the full check by hand).
+// its first byte, part-way and once every byte is written; the data held in memory or copied
+// block by block from the file it is read from. The size is TYLD_KILL_SAVE_MB megabytes
+// (default 32; 500 for the full check by hand).
 TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
-  const char* env = std::getenv("TYLD_KILL_SAVE_MB");
-  const std::size_t mb = env != nullptr && std::atoi(env) > 0 ? static_cast<std::size_t>(std::atoi(env)) : 32;
-  QTemporaryDir dir;
-  const QString target = dir.filePath("big.dat");
-  const QByteArray oldBytes = Pattern(mb << 20, 3);
-  const QByteArray newBytes = Pattern(mb << 20, 5);
-  document::DocumentBuffer doc;
-  Fill(doc, newBytes);
-
-  // The child kills itself once `killAt` bytes are written (before the first write for 0),
-  // so each kill lands at its point of the save however fast the disk is.
-  const std::uint64_t total = static_cast<std::uint64_t>(newBytes.size());
-  auto startSave = [&](std::uint64_t killAt) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      ScopedMessageBoxRecorder quiet;
-      std::uint64_t written = 0;
-      const platform::ChunkWriter writer = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
-        if (written >= killAt) raise(SIGKILL);
-        const long n = static_cast<long>(::write(fd, p, size));
-        if (n > 0) written += static_cast<std::uint64_t>(n);
-        if (written >= killAt) raise(SIGKILL);
-        return n;
-      };
-      _exit(WriteData(nullptr, doc, target, writer) ? 0 : 1);
+  for (const bool onDemand : {false, true}) {
+    SCOPED_TRACE(onDemand ? "read on demand" : "in memory");
+    const char* env = std::getenv("TYLD_KILL_SAVE_MB");
+    const std::size_t mb = env != nullptr && std::atoi(env) > 0 ? static_cast<std::size_t>(std::atoi(env)) : 32;
+    QTemporaryDir dir;
+    const QString target = dir.filePath("big.dat");
+    const QByteArray oldBytes = Pattern(mb << 20, 3);
+    const QByteArray newBytes = Pattern(mb << 20, 5);
+    document::DocumentBuffer doc;
+    if (onDemand) {
+      ASSERT_TRUE(WriteAll(dir.filePath("source.dat"), newBytes));
+      doc.InMemoryBelow = 0;
+      doc.LoadDataFile(dir.filePath("source.dat").toStdString());
+      ASSERT_TRUE(doc.ReadsFromFile());
+    } else {
+      Fill(doc, newBytes);
     }
-    return pid;
-  };
 
-  // A whole save replaces the old content.
-  ASSERT_TRUE(WriteAll(target, oldBytes));
-  const pid_t whole = startSave(total + 1);
-  ASSERT_GT(whole, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(whole, &status, 0), whole);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_TRUE(ReadAll(target) == newBytes);
+    // The child kills itself once `killAt` bytes are written (before the first write for 0),
+    // so each kill lands at its point of the save however fast the disk is.
+    const std::uint64_t total = static_cast<std::uint64_t>(newBytes.size());
+    auto startSave = [&](std::uint64_t killAt) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        ScopedMessageBoxRecorder quiet;
+        std::uint64_t written = 0;
+        const platform::ChunkWriter writer = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
+          if (written >= killAt) raise(SIGKILL);
+          const long n = static_cast<long>(::write(fd, p, size));
+          if (n > 0) written += static_cast<std::uint64_t>(n);
+          if (written >= killAt) raise(SIGKILL);
+          return n;
+        };
+        _exit(WriteData(nullptr, doc, target, writer) ? 0 : 1);
+      }
+      return pid;
+    };
 
-  int sawOld = 0, sawNew = 0;
-  for (int tenth : {0, 1, 3, 5, 7, 9, 10}) {
+    // A whole save replaces the old content.
     ASSERT_TRUE(WriteAll(target, oldBytes));
-    const pid_t pid = startSave(total * static_cast<std::uint64_t>(tenth) / 10);
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at " << tenth << "/10";
-    const QByteArray now = ReadAll(target);
-    const bool isOld = now == oldBytes;
-    const bool isNew = now == newBytes;
-    EXPECT_TRUE(isOld || isNew) << "killed at " << tenth << "/10 of the bytes: target has " << now.size()
-                                << " bytes of neither content";
-    // Until every byte is on disk the new file has not replaced the old one.
-    EXPECT_TRUE(isOld) << "killed at " << tenth << "/10 of the bytes";
-    sawOld += isOld;
-    sawNew += isNew;
+    const pid_t whole = startSave(total + 1);
+    ASSERT_GT(whole, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(whole, &status, 0), whole);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(ReadAll(target) == newBytes);
+
+    int sawOld = 0, sawNew = 0;
+    for (int tenth : {0, 1, 3, 5, 7, 9, 10}) {
+      ASSERT_TRUE(WriteAll(target, oldBytes));
+      const pid_t pid = startSave(total * static_cast<std::uint64_t>(tenth) / 10);
+      ASSERT_GT(pid, 0);
+      ASSERT_EQ(waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at " << tenth << "/10";
+      const QByteArray now = ReadAll(target);
+      const bool isOld = now == oldBytes;
+      const bool isNew = now == newBytes;
+      EXPECT_TRUE(isOld || isNew) << "killed at " << tenth << "/10 of the bytes: target has " << now.size()
+                                  << " bytes of neither content";
+      // Until every byte is on disk the new file has not replaced the old one.
+      EXPECT_TRUE(isOld) << "killed at " << tenth << "/10 of the bytes";
+      sawOld += isOld;
+      sawNew += isNew;
+    }
+    // A killed save leaves its temporary file; the next save of the target removes it.
+    {
+      ScopedMessageBoxRecorder quiet;
+      ASSERT_TRUE(WriteData(nullptr, doc, target));
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".tyld-save-"), QStringList());
+    EXPECT_TRUE(ReadAll(target) == newBytes);
+    std::printf("kill points: %d left the old file, %d the new one (save of %zu MB)\n", sawOld, sawNew, mb);
   }
-  // A killed save leaves its temporary file; the next save of the target removes it.
-  {
-    ScopedMessageBoxRecorder quiet;
-    ASSERT_TRUE(WriteData(nullptr, doc, target));
-  }
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("big.dat")});
-  EXPECT_TRUE(ReadAll(target) == newBytes);
-  std::printf("kill points: %d left the old file, %d the new one (save of %zu MB)\n", sawOld, sawNew, mb);
 }
 
 
@@ -427,6 +441,200 @@ TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, kVictim);
   for (int fd : {loaded[0], loaded[1], swapped[0], swapped[1]}) close(fd);
+}
+
+}  // namespace
+}  // namespace tyld::tools
+
+namespace tyld::tools {
+namespace {
+
+QByteArray ReadAt(const QString& path, qint64 offset, qint64 count) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly) || !f.seek(offset)) return {};
+  return f.read(count);
+}
+
+bool WriteAt(const QString& path, qint64 offset, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+}
+
+ino_t InodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A file read on demand: its bytes stay in the file.
+void LoadOnDemand(document::DocumentBuffer& doc, const QString& path) {
+  doc.InMemoryBelow = 0;
+  doc.LoadDataFile(path.toStdString());
+  ASSERT_TRUE(doc.ReadsFromFile());
+}
+
+QStringList Leftovers(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".tyld-save-");
+}
+
+// The overwrite-save of data read on demand: a file too big to copy, or one a copy cannot
+// replace (a second name), gets only its edited bytes written in place after the in-place
+// question; a small one is replaced by a copy. Either way the file then holds exactly the
+// data, the edits count as saved, and an undo saved again gives the old byte back.
+TEST(SaveData, OverwriteOfDataReadOnDemandWritesTheEditsInPlaceOrACopy) {
+  const qint64 big = qint64{256} << 20;
+  const struct {
+    const char* name;
+    qint64 size;
+    bool hardLink;
+    bool patched;  // written in place (same file) rather than replaced
+  } cases[] = {
+      {"small: replaced by a copy", 64 << 10, false, false},
+      {"a second name: patched", 64 << 10, true, true},
+      {"big (sparse): patched", big, false, true},
+  };
+  const QString question = QStringLiteral("ファイル %1 は直接書き換えます。\n書込みが中断されるとファイルが壊れます。\n保存しますか？");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir(QDir::tempPath() + "/tyld-patch-XXXXXX");
+    const QString file = dir.filePath("data.bin");
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(c.size));
+    }
+    const QByteArray head = Pattern(100, 1);
+    ASSERT_TRUE(WriteAt(file, 0, head));
+    ASSERT_TRUE(WriteAt(file, c.size - 4, QByteArray("tai\0", 4)));  // a final 0x00, shown as 0x1A
+    if (c.hardLink) { ASSERT_EQ(::link(file.toLocal8Bit().constData(), dir.filePath("second").toLocal8Bit().constData()), 0); }
+    const ino_t inode = InodeOf(file);
+
+    document::DocumentBuffer doc;
+    LoadOnDemand(doc, file);
+    // A run of two bytes, a lone byte, the final byte written and taken back, then a last edit.
+    const document::ByteWrite run[] = {{10, 'X'}, {11, 'Y'}, {c.size - 3, 'A'}, {c.size - 1, 0x55}};
+    ASSERT_TRUE(doc.WriteBytes(run));
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.WriteBytes(std::span(run, 3)));
+    const document::ByteWrite last{50, 'Z'};
+    ASSERT_TRUE(doc.WriteBytes({&last, 1}));
+
+    ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
+    ASSERT_TRUE(SaveOverwrite(nullptr, doc));
+    EXPECT_EQ(boxes.Calls().size(), c.patched ? 3u : 2u);  // overwrite? (in place?) written
+    if (c.patched) { EXPECT_EQ(boxes.Calls()[1].text, question.arg(file)); }
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_EQ(InodeOf(file) == inode, c.patched);
+    QByteArray expectedHead = head;
+    expectedHead[10] = 'X';
+    expectedHead[11] = 'Y';
+    expectedHead[50] = 'Z';
+    EXPECT_EQ(QFileInfo(file).size(), c.size);
+    EXPECT_EQ(ReadAt(file, 0, 100), expectedHead);
+    EXPECT_EQ(ReadAt(file, 100, 4096), QByteArray(4096, '\0'));
+    EXPECT_EQ(ReadAt(file, c.size - 4, 4), QByteArray("tAi\0", 4));
+    if (c.hardLink) { EXPECT_EQ(ReadAt(dir.filePath("second"), 0, 100), expectedHead); }
+
+    // The saved data is the state undo goes back from.
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_TRUE(doc.Modified());
+    ASSERT_TRUE(SaveOverwrite(nullptr, doc));
+    EXPECT_EQ(ReadAt(file, 50, 1), head.mid(50, 1));
+    EXPECT_EQ(ReadAt(file, 10, 2), QByteArray("XY"));
+    EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+  }
+}
+
+// A copy with キャンセル pressed part-way leaves the target exactly as it was and makes
+// no file; nothing is said, the user asked for it.
+TEST(SaveData, ACancelledCopyLeavesTheTargetAsItWas) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("source.bin");
+  const QByteArray bytes = Pattern(12 << 20, 7);
+  ASSERT_TRUE(WriteAll(source, bytes));
+  for (const bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "existing target" : "new target");
+    document::DocumentBuffer doc;
+    LoadOnDemand(doc, source);
+    const QString target = dir.filePath(exists ? "old.bin" : "new.bin");
+    if (exists) { ASSERT_TRUE(WriteAll(target, "old content")); }
+    std::uint64_t written = 0;
+    const platform::ChunkWriter cancelling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
+      const long n = static_cast<long>(::write(fd, p, size));
+      written += static_cast<std::uint64_t>(std::max(n, 0L));
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* progress = qobject_cast<QProgressDialog*>(w)) progress->cancel();
+      return n;
+    };
+    ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
+    EXPECT_FALSE(WriteData(nullptr, doc, target, cancelling));
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, static_cast<std::uint64_t>(bytes.size()));
+    EXPECT_TRUE(boxes.Calls().empty());
+    EXPECT_EQ(QFile::exists(target), exists);
+    if (exists) { EXPECT_EQ(ReadAll(target), QByteArray("old content")); }
+    EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+  }
+}
+
+// The data of a file read on demand is only as good as the file: one another program grew,
+// cut or rewrote since the load (before the save or while it copies) is not copied or
+// patched. Nothing is written, the user is told, and the edits stay unsaved.
+TEST(SaveData, ASourceChangedUnderTheSaveWritesNothing) {
+  enum class Change { Grown, Shrunk, Rewritten };
+  enum class When { BeforeTheSave, DuringTheCopy };
+  const char* changes[] = {"grown", "shrunk", "rewritten"};
+  for (const Change change : {Change::Grown, Change::Shrunk, Change::Rewritten}) {
+    for (const When when : {When::BeforeTheSave, When::DuringTheCopy}) {
+      for (const bool overwrite : {false, true}) {
+        if (overwrite && when == When::DuringTheCopy) continue;  // a patch reads nothing
+        SCOPED_TRACE(testing::Message() << changes[static_cast<int>(change)] << (overwrite ? " overwrite" : " save-as")
+                                        << (when == When::BeforeTheSave ? " before" : " during"));
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source.bin");
+        const QString target = dir.filePath("target.bin");
+        const QByteArray bytes = Pattern(10 << 20, 9);
+        ASSERT_TRUE(WriteAll(source, bytes));
+        ASSERT_TRUE(WriteAll(target, "old content"));
+        document::DocumentBuffer doc;
+        LoadOnDemand(doc, source);
+        const document::ByteWrite edit{5, 'E'};
+        ASSERT_TRUE(doc.WriteBytes({&edit, 1}));
+        const auto modify = [&] {
+          QFile f(source);
+          ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+          if (change == Change::Grown) {
+            ASSERT_TRUE(f.seek(f.size()) && f.write("more") == 4);
+          } else if (change == Change::Shrunk) {
+            ASSERT_TRUE(f.resize(f.size() - 1));
+          } else {
+            ASSERT_TRUE(f.seek(1 << 20) && f.write("new bytes") == 9);
+          }
+          f.close();
+          // The same second on a coarse clock must still tell the rewrite.
+          const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+          ::utimensat(AT_FDCWD, source.toLocal8Bit().constData(), later, 0);
+        };
+        if (when == When::BeforeTheSave) modify();
+        bool modified = false;
+        const platform::ChunkWriter writer = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
+          if (!modified) modify();
+          modified = true;
+          return static_cast<long>(::write(fd, p, size));
+        };
+        const QByteArray sourceNow = ReadAll(source);
+        ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
+        EXPECT_FALSE(overwrite ? SaveOverwrite(nullptr, doc) : WriteData(nullptr, doc, target, writer));
+        ASSERT_FALSE(boxes.Calls().empty());
+        const QString written = overwrite ? source : target;
+        EXPECT_EQ(boxes.Calls().back().text,
+                  QStringLiteral("ファイル %1 は読み込んだ後に他のプログラムで変更されました。\nファイル %2 には書込んでいません。")
+                      .arg(source, written));
+        EXPECT_EQ(ReadAll(target), QByteArray("old content"));
+        if (when == When::BeforeTheSave) { EXPECT_EQ(ReadAll(source), sourceNow); }
+        EXPECT_TRUE(doc.Modified());
+        EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
+      }
+    }
+  }
 }
 
 }  // namespace
