@@ -14,7 +14,7 @@ skip() { echo "windows: SKIPPED: $*"; exit 0; }
 
 # What the comparisons need besides the SDK's packages.
 need=()
-for p in faketime poppler-utils python3 xvfb; do
+for p in faketime locales poppler-utils python3 xvfb; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -40,33 +40,73 @@ step "cross build"
 (cd build-win && ctest -j2 --output-on-failure --timeout 900)
 step "suite under wine64"
 
-golden=${TYLD_GOLDEN_IN:-/work/golden/in}
-if [ -d "$golden" ]; then
-  inputs=("$golden"/*)
-else
-  inputs=(tests/mail/fixtures/default_mixed.eml tests/mail/fixtures/hand_words.eml
-          tests/mail/fixtures/compat32_iso2022jp_b64.eml packaging/icons/jp.tyld.Tyld-16.png
-          README.md docs/ARCHITECTURE.md)
-fi
-scripts/windows/compare-render.sh "$linux_build/src/render/tyld-render" build-win/src/render/tyld-render.exe "${inputs[@]}"
+# The inputs compare-render.sh generates, or TYLD_GOLDEN_IN's files.
+inputs=()
+if [ -n "${TYLD_GOLDEN_IN:-}" ]; then inputs=("$TYLD_GOLDEN_IN"/*); fi
+scripts/windows/compare-render.sh "$linux_build/src/render/tyld-render" build-win/src/render/tyld-render.exe ${inputs[@]+"${inputs[@]}"}
 step "tyld-render.exe against Linux"
 
 mapfile -t packages < <(scripts/windows/package.sh build-win)
 setup=${packages[0]}
+[ -f "$setup" ] || { echo "windows: package.sh made no setup program"; exit 1; }
 step "setup program $(basename "$setup") ($(du -h "$setup" | cut -f1))"
 
-wine=/usr/lib/wine/wine64
+# The setup program in a prefix of its own, as on a machine that never had Tyld; the suite's
+# prefix has done its work.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+export WINEPREFIX; WINEPREFIX=$(mktemp -d /tmp/tyld-ci-setup-XXXXXX)/prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$wine" "$setup" /S
-/usr/lib/wine/wineserver -w
-installed=$WINEPREFIX/drive_c/Program\ Files/Tyld
-[ -f "$installed/tyld.exe" ] || { echo "windows: the setup program installed nothing"; exit 1; }
-version=$("$wine" 'C:\Program Files\Tyld\tyld-render.exe' --version | tr -d '\r')
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+setup_prefix=$(dirname "$WINEPREFIX")
+trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$setup_prefix"' EXIT
+# Wine's own start-up is not Tyld's: a prefix that cannot be made skips the part.
+"$wine" wineboot --init </dev/null >/dev/null 2>&1 && "$wineserver" -w || skip "wine could not make a prefix"
+programs=$WINEPREFIX/drive_c/Program\ Files
+installed=$programs/Tyld
+shortcut=$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Tyld.lnk
+before=$(mktemp)
+find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/windows" -prune -o -print | sort >"$before"
+
+"$wine" "$setup" /S </dev/null >/dev/null 2>&1
+"$wineserver" -w
+[ -f "$installed/tyld.exe" ] && [ -f "$installed/tyld-render.exe" ] && [ -f "$installed/uninstall.exe" ] ||
+  { echo "windows: the setup program did not install Tyld"; ls -R "$programs" 2>/dev/null | head -20; exit 1; }
+[ -f "$shortcut" ] || { echo "windows: no Start-menu entry"; exit 1; }
+"$wine" reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tyld' </dev/null >/dev/null 2>&1 ||
+  { echo "windows: no uninstall entry"; exit 1; }
+# Exactly the application folder package.sh laid out, and the uninstaller.
+app=$(dirname "$setup")/Tyld-$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
+if ! diff <(cd "$app" && { find . -type f; echo ./uninstall.exe; } | sort) <(cd "$installed" && find . -type f | sort); then
+  echo "windows: the installed files differ from $app"; exit 1
+fi
+# The data files are associated by default, mail files only when chosen.
+"$wine" reg query 'HKLM\Software\Classes\.zpa' </dev/null 2>/dev/null | grep -q 'Tyld.DataFile' ||
+  { echo "windows: .zpa is not associated with Tyld"; exit 1; }
+if "$wine" reg query 'HKLM\Software\Classes\.eml' </dev/null 2>/dev/null | grep -q 'Tyld.MailFile'; then
+  echo "windows: .eml was associated without being chosen"; exit 1
+fi
+# Output to a file: Wine's services started by the first programs of a prefix inherit the
+# descriptors, and a pipe would stay open until they end.
+"$wine" 'C:\Program Files\Tyld\tyld-render.exe' --version </dev/null >"$WINEPREFIX/version.txt" 2>&1 ||
+  { echo "windows: the installed tyld-render.exe --version failed:"; cat "$WINEPREFIX/version.txt"; exit 1; }
+version=$(tr -d '\r' <"$WINEPREFIX/version.txt")
 echo "windows: installed tyld-render.exe --version: $version"
-grep -q "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)" <<<"$version"
-"$wine" 'C:\Program Files\Tyld\uninstall.exe' /S
-/usr/lib/wine/wineserver -w
+grep -qF "$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)" <<<"$version" ||
+  { echo "windows: the installed program reports another version"; exit 1; }
+step "silent install, tyld-render.exe --version"
+
+"$wine" "C:\\Program Files\\Tyld\\uninstall.exe" /S </dev/null >/dev/null 2>&1
+"$wineserver" -w
 # The uninstaller runs from a copy of itself and returns at once: wait for it to finish.
 for _ in $(seq 60); do [ -e "$installed" ] || break; sleep 1; done
-[ ! -e "$installed" ] || { echo "windows: uninstalling left:"; find "$installed"; exit 1; }
-step "silent install, tyld-render.exe --version, uninstall"
+after=$(mktemp)
+find "$WINEPREFIX/drive_c" -path "$WINEPREFIX/drive_c/windows" -prune -o -print | sort >"$after"
+# The uninstaller runs from a copy in the temporary folder, which Windows removes later.
+left=$(comm -13 "$before" "$after" | grep -v -e '/users/[^/]*/Temp/' -e '/users/[^/]*/AppData/Local/Temp/' || true)
+[ -z "$left" ] || { echo "windows: uninstalling left:"; echo "$left"; exit 1; }
+for key in 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tyld' 'HKLM\Software\Tyld' \
+           'HKLM\Software\Classes\.zpa' 'HKLM\Software\Classes\Tyld.DataFile'; do
+  if "$wine" reg query "$key" </dev/null >/dev/null 2>&1; then echo "windows: uninstalling left $key"; exit 1; fi
+done
+step "silent uninstall: no file, shortcut or registry key left"

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """png_diff.py A.png B.png MAX_FRACTION: exits 0 when both PNGs have the same size and at most
-MAX_FRACTION of their pixels differ by more than a quarter of the range in any channel.
-Plain Python (zlib only): 8-bit greyscale, RGB and RGBA images as Qt writes them."""
+MAX_FRACTION of their pixels differ by more than a quarter of the range in any channel from
+every pixel of the other picture at most one pixel away. Two font engines hint and smooth
+glyph edges differently; a pixel's neighbourhood absorbs that, while a glyph or line in
+another place still counts. Plain Python (zlib only): 8-bit greyscale, RGB and RGBA images
+as Qt writes them."""
 import struct
 import sys
 import zlib
@@ -57,11 +60,28 @@ def main():
         print(f"size {wa}x{ha} against {wb}x{hb}")
         return 1
     ch = min(ca, cb, 3)
+
+    def pixel(rows, channels, x, y):
+        return rows[y][x * channels:x * channels + ch]
+
+    def close(p, q):
+        return all(abs(u - v) <= 64 for u, v in zip(p, q))
+
+    def matched_near(p, rows, channels, x, y):
+        for ny in range(max(0, y - 1), min(ha, y + 2)):
+            for nx in range(max(0, x - 1), min(wa, x + 2)):
+                if close(p, pixel(rows, channels, nx, ny)):
+                    return True
+        return False
+
     differ = 0
-    for la, lb in zip(ra, rb):
+    for y in range(ha):
+        la, lb = ra[y], rb[y]
         for x in range(wa):
             pa, pb = la[x * ca:x * ca + ch], lb[x * cb:x * cb + ch]
-            if any(abs(p - q) > 64 for p, q in zip(pa, pb)):
+            if close(pa, pb):
+                continue
+            if not matched_near(pa, rb, cb, x, y) or not matched_near(pb, ra, ca, x, y):
                 differ += 1
     fraction = differ / (wa * ha)
     if fraction > limit:

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <memory>
 #include <streambuf>
 
 #include "platform/file_access.h"
@@ -99,11 +98,12 @@ void UseConsoleMessages(std::ostream& stream) {
   const HANDLE handle = GetStdHandle(which);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   stream.flush();
-  // Lives as long as the stream it serves: to the end of the program.
-  static std::unique_ptr<ConsoleMessageBuffer> buffers[2];
-  auto& buffer = buffers[which == STD_ERROR_HANDLE ? 1 : 0];
-  buffer = std::make_unique<ConsoleMessageBuffer>(handle);
-  stream.rdbuf(buffer.get());
+  // Never destroyed: the standard streams are flushed once more after static objects are
+  // gone, and a destroyed buffer there crashes the program's exit.
+  static ConsoleMessageBuffer* buffers[2] = {};
+  ConsoleMessageBuffer*& buffer = buffers[which == STD_ERROR_HANDLE ? 1 : 0];
+  if (buffer == nullptr) buffer = new ConsoleMessageBuffer(handle);
+  stream.rdbuf(buffer);
 }
 
 bool LocalTimeNow(std::tm& out) {
