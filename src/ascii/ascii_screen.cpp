@@ -73,8 +73,10 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   return model.Failures();
 }
 
-std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, int& currentPage) {
-  CurrentSheet = currentPage;
+// Sheets come from a text model of under 2 GiB of text: an int counts them, and a page
+// index handed in is one of them.
+std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages::PageIndex& currentPage) {
+  CurrentSheet = static_cast<int>(std::clamp<pages::PageIndex>(currentPage, 0, INT32_MAX));
   std::vector<pages::ScreenMessage> messages;
   for (const BuildFailure& f : Build(printer)) messages.push_back({f.text, f.caption});
   // A current sheet past the new end goes back to the last one.
@@ -107,7 +109,7 @@ SheetDocument AsciiScreen::SheetSource() const {
 void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) {
   SheetRequest req;
   req.target = draw.screen ? DrawTarget::Screen : DrawTarget::Printer;
-  req.sheet = draw.page;
+  req.sheet = static_cast<int>(draw.page);
   req.pageNumber = draw.number;
   req.colorPrint = draw.colour;
   req.x0 = draw.x0;
@@ -171,8 +173,8 @@ std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {
   return b < blocks.size() ? blocks[b].Offset : model.LcBufUsed();
 }
 
-std::string AsciiScreen::PageText(int page, int number) {
-  return SheetText(model, workspace_.live.ascii, layout, SheetSource(), page, number);
+std::string AsciiScreen::PageText(pages::PageIndex page, pages::PageIndex number) {
+  return SheetText(model, workspace_.live.ascii, layout, SheetSource(), static_cast<int>(page), number);
 }
 
 std::string AsciiScreen::Refusal() const {
@@ -200,9 +202,9 @@ void AsciiScreen::ResetPageFormat() {
   live.unprint = settings::UnprintMargins{};
 }
 
-QString AsciiScreen::TitleHead(int currentPage) const {
+QString AsciiScreen::TitleHead(pages::PageIndex currentPage) const {
   // The row range is the current sheet's, whether or not line numbers are shown.
-  const int sheet = SheetCount > 0 ? currentPage : -1;
+  const int sheet = SheetCount > 0 ? static_cast<int>(currentPage) : -1;
   const SheetRowRange rows =
       SheetCount > 0 ? SheetRows(workspace_.live.ascii, layout, sheet, model.TotalRows()) : SheetRowRange{};
   // Rows of the document's start only: the totals come with the whole build.

@@ -45,14 +45,14 @@ class AsciiScreen final : public pages::PagedScreen {
   // What a sheet is drawn from: names, font, footer name.
   [[nodiscard]] SheetDocument SheetSource() const;
 
-  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) override;
-  [[nodiscard]] int PageCount() const override { return SheetCount; }
+  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, pages::PageIndex& currentPage) override;
+  [[nodiscard]] pages::PageIndex PageCount() const override { return SheetCount; }
   [[nodiscard]] int LinesDown() const override { return layout.area.linesDown; }
   [[nodiscard]] int CharsAcross() const override { return layout.area.charsAcross; }
   [[nodiscard]] const pages::PrintableArea& Area() const override { return layout.area; }
   [[nodiscard]] int EmptyPageNumber() const override { return 0; }
   void DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) override;
-  [[nodiscard]] std::string PageText(int page, int number) override;
+  [[nodiscard]] std::string PageText(pages::PageIndex page, pages::PageIndex number) override;
   [[nodiscard]] std::string Refusal() const override;
   [[nodiscard]] settings::FontState& Font() override;
   [[nodiscard]] int LineSpacing() const override;
@@ -60,7 +60,7 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] int ShownFontSize() const override;
   void ResetFont() override;
   void ResetPageFormat() override;
-  [[nodiscard]] QString TitleHead(int currentPage) const override;
+  [[nodiscard]] QString TitleHead(pages::PageIndex currentPage) const override;
   [[nodiscard]] QString TitleTail() const override;
   [[nodiscard]] QString JobName() const override;
 

@@ -211,7 +211,7 @@ void AsciiView::StringSearch() {
   }
   ShowStatus(QStringLiteral("該当文字列 %1 箇所").arg(hits));
   // The first hit from the sheet shown on, else the last one before it.
-  const std::int64_t from = screen_.FirstTextOfSheet(CurrentPage());
+  const std::int64_t from = screen_.FirstTextOfSheet(static_cast<int>(CurrentPage()));
   const auto hit = search::StepToTextHit(screen_.model.LcMark(), from, true);
   ShowHit(hit ? *hit : *search::StepToTextHit(screen_.model.LcMark(), from, false));
 }
@@ -240,7 +240,7 @@ void AsciiView::StepStringHit(bool forward) {
     tools::ShowNotice(this, search::kNoStringHit);
     return;
   }
-  const int sheet = CurrentPage();
+  const int sheet = static_cast<int>(CurrentPage());  // sheets fit an int (see AsciiScreen)
   const bool hitShown = screen_.hitEnd > screen_.hitFirst && screen_.SheetOfText(screen_.hitFirst) == sheet;
   std::int64_t from = 0;
   if (hitShown) {

@@ -92,7 +92,7 @@ bool DrawsLineNumbers(const settings::AsciiPageFormat& fmt, DrawTarget target) {
 }
 
 FooterTexts MakeFooterTexts(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
-                            const TextModel& model, const SheetDocument& doc, int sheet, int pageNumber) {
+                            const TextModel& model, const SheetDocument& doc, int sheet, std::int64_t pageNumber) {
   FooterTexts t;
   if (fmt.AscDateMode != 0) {
     const LocalDateTime now = doc.clock ? doc.clock() : CurrentLocalTime();

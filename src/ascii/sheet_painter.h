@@ -39,7 +39,7 @@ struct SheetRequest {
   int x0 = 0;           // sheet origin in characters (screen: -HScrollPos)
   int y0 = 0;           // sheet origin in lines (screen: -VScrollPos + s * SheetPitch)
   int sheet = 0;        // sheet index
-  int pageNumber = 0;   // "- %d -" when non-zero
+  std::int64_t pageNumber = 0;  // "- %d -" when non-zero
   bool colorPrint = true;  // printer only: false prints everything black
   // Screen text font and its metrics (ignored on the printer, which builds its own).
   platform::FontDescription screenFont = {};
@@ -62,7 +62,7 @@ struct FooterTexts {
   std::string date, pageNumber, lineRange, fileName;
 };
 FooterTexts MakeFooterTexts(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
-                            const TextModel& model, const SheetDocument& doc, int sheet, int pageNumber);
+                            const TextModel& model, const SheetDocument& doc, int sheet, std::int64_t pageNumber);
 
 // "%06d" line number text of a 0-based row.
 std::string LineNumberText(std::int64_t row);

@@ -6,7 +6,7 @@
 namespace tyld::ascii {
 
 std::string SheetText(const TextModel& model, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
-                      const SheetDocument& doc, int sheet, int pageNumber) {
+                      const SheetDocument& doc, int sheet, std::int64_t pageNumber) {
   namespace cp = platform::codepage;
   std::string out = "=== sheet " + std::to_string(sheet + 1) + " ===\n";
   for (const MessageLine& line : EmptySheetMessage(model, doc)) out += line.text + "\n";

@@ -10,6 +10,6 @@ namespace tyld::ascii {
 // (with "%06d " line numbers where the format prints them on paper), then
 // "--- footer ---" and the footer items that are on. Lines end with "\n".
 std::string SheetText(const TextModel& model, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
-                      const SheetDocument& doc, int sheet, int pageNumber);
+                      const SheetDocument& doc, int sheet, std::int64_t pageNumber);
 
 }  // namespace tyld::ascii

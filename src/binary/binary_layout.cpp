@@ -86,9 +86,9 @@ std::int64_t DumpPaging::BlocksPerPage() const { return std::int64_t{columns_} *
 
 std::int64_t DumpPaging::BytesPerPage() const { return BlocksPerPage() * kBlockBytes; }
 
-std::int32_t DumpPaging::PageCount() const {
-  if (length_ == 0) return 0;
-  return Saturate((length_ - 1) / kBlockBytes / columns_ / blocks_ + 1);
+std::int64_t DumpPaging::PageCount() const {
+  if (length_ <= 0) return 0;
+  return (length_ - 1) / kBlockBytes / columns_ / blocks_ + 1;
 }
 
 std::int64_t DumpPaging::FirstBlock(std::int64_t page) const {

@@ -71,7 +71,7 @@ class DumpPaging {
   [[nodiscard]] std::int64_t BlocksPerPage() const;
   [[nodiscard]] std::int64_t BytesPerPage() const;
   // 0 when there is no data.
-  [[nodiscard]] std::int32_t PageCount() const;
+  [[nodiscard]] std::int64_t PageCount() const;
   [[nodiscard]] std::int64_t FirstBlock(std::int64_t page) const;
   // Offsets a page covers: n * P to min((n + 1) * P, L) - 1 (first > last for an empty page).
   [[nodiscard]] std::int64_t FirstOffset(std::int64_t page) const;
@@ -87,8 +87,8 @@ class DumpPaging {
 
 // Page status of the binary view.
 struct BinaryViewState {
-  std::int32_t BinPageCount = 0;
-  std::int32_t BinCurrentPage = 0;
+  std::int64_t BinPageCount = 0;
+  std::int64_t BinCurrentPage = 0;
   std::int32_t BinPageStride = 80;
   std::int64_t PageFirstOffset = 0;
   std::int64_t PageLastOffset = 0;

@@ -32,7 +32,7 @@ void BinaryScreen::Build(QPrinter& printer) {
   UpdateBinaryPageCount(workspace_.document.Length(), live.binary, view);
 }
 
-std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, int& currentPage) {
+std::vector<pages::ScreenMessage> BinaryScreen::Rebuild(QPrinter& printer, pages::PageIndex& currentPage) {
   // A current page past the new end goes back to the first one.
   view.BinCurrentPage = currentPage;
   Build(printer);
@@ -110,7 +110,7 @@ void BinaryScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& dra
   DrawBinaryPage(canvas, workspace_.live.binary, layout, source, paint);
 }
 
-std::string BinaryScreen::PageText(int page, int number) {
+std::string BinaryScreen::PageText(pages::PageIndex page, pages::PageIndex number) {
   const DumpSource source = Source(page);
   const PagePaint paint = BasePaint();
   PageTextOptions options;
@@ -137,7 +137,7 @@ void BinaryScreen::ResetFont() {
 
 void BinaryScreen::ResetPageFormat() { workspace_.live.binary = settings::BinaryPageFormat{}; }
 
-QString BinaryScreen::TitleHead(int currentPage) const {
+QString BinaryScreen::TitleHead(pages::PageIndex currentPage) const {
   const DumpPaging paging = Paging();
   const std::int64_t firstOffset = paging.PageCount() > 0 ? paging.FirstOffset(currentPage) : 0;
   const std::int64_t lastOffset = paging.PageCount() > 0 ? paging.LastOffset(currentPage) : 0;

@@ -31,21 +31,21 @@ class BinaryScreen final : public pages::PagedScreen {
   // Where the byte at `offset` stands on its page on screen: its line and its hex pair.
   [[nodiscard]] pages::PageSpot SpotOfByte(std::int64_t offset) const;
 
-  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) override;
-  [[nodiscard]] int PageCount() const override { return view.BinPageCount; }
+  std::vector<pages::ScreenMessage> Rebuild(QPrinter& printer, pages::PageIndex& currentPage) override;
+  [[nodiscard]] pages::PageIndex PageCount() const override { return view.BinPageCount; }
   [[nodiscard]] int LinesDown() const override { return layout.area.linesDown; }
   [[nodiscard]] int CharsAcross() const override { return layout.area.charsAcross; }
   [[nodiscard]] const pages::PrintableArea& Area() const override { return layout.area; }
   [[nodiscard]] int EmptyPageNumber() const override { return 1; }
   void DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw) override;
-  [[nodiscard]] std::string PageText(int page, int number) override;
+  [[nodiscard]] std::string PageText(pages::PageIndex page, pages::PageIndex number) override;
   [[nodiscard]] settings::FontState& Font() override;
   [[nodiscard]] int LineSpacing() const override;
   [[nodiscard]] settings::Orientation PageOrientation() const override;
   [[nodiscard]] int ShownFontSize() const override;
   void ResetFont() override;
   void ResetPageFormat() override;
-  [[nodiscard]] QString TitleHead(int currentPage) const override;
+  [[nodiscard]] QString TitleHead(pages::PageIndex currentPage) const override;
   [[nodiscard]] QString JobName() const override;
 
   BinaryLayout layout;

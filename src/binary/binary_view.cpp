@@ -104,7 +104,7 @@ void BinaryView::JumpToPosition(qint64 u) {
     return;
   }
   ClearHit();
-  SetCurrentPage(static_cast<int>(page));
+  SetCurrentPage(page);
   ShowCurrentPage();
 }
 
@@ -147,7 +147,7 @@ void BinaryView::ClearHit() {
 void BinaryView::ShowHit(std::int64_t first, std::int64_t end) {
   screen_.hitFirst = first;
   screen_.hitEnd = end;
-  SetCurrentPage(static_cast<int>(PageOfPosition(first + 1, Shared().live.binary)));
+  SetCurrentPage(PageOfPosition(first + 1, Shared().live.binary));
   ShowCurrentPageAt(screen_.SpotOfByte(first));
 }
 
@@ -166,7 +166,7 @@ void BinaryView::ShowSequenceHit(qint64 offset, int length) {
 void BinaryView::StepByteHit(bool forward) {
   if (RefuseWithoutData()) return;
   const DumpPaging paging = screen_.Paging();
-  const int page = CurrentPage();
+  const pages::PageIndex page = CurrentPage();
   std::int64_t from = 0;
   const bool hitShown = screen_.hitEnd > screen_.hitFirst && paging.PageCount() > 0 &&
                         screen_.hitFirst >= paging.FirstOffset(page) && screen_.hitFirst <= paging.LastOffset(page);

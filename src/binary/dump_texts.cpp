@@ -96,9 +96,9 @@ FooterTime LocalFooterTime() {
   return t;
 }
 
-std::string PageNumberText(int pageNumber) {
+std::string PageNumberText(std::int64_t pageNumber) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "- %d -", pageNumber);
+  std::snprintf(buf, sizeof buf, "- %lld -", static_cast<long long>(pageNumber));
   return buf;
 }
 

@@ -38,7 +38,7 @@ struct FooterTime {
 };
 FooterTime LocalFooterTime();
 
-std::string PageNumberText(int pageNumber);       // "- %d -"
+std::string PageNumberText(std::int64_t pageNumber);  // "- %d -"
 std::string FileNameText(std::string_view name);  // "[%s]"
 std::string DateText(const FooterTime& t);        // "[%02d/%02d/%02d,%02d:%02d]"
 

@@ -45,7 +45,7 @@ struct PagePaint {
   double x0 = 0;          // origin, characters
   double y0 = 0;          // origin, lines
   std::int64_t page = 0;  // 0-based
-  int pageNumber = 0;     // printed in the footer, 0 = none
+  std::int64_t pageNumber = 0;  // printed in the footer, 0 = none
   std::string_view footerName;  // Shift-JIS printed name for the file-name footer
   FooterTime time;
 

@@ -183,7 +183,7 @@ void AppendPageText(std::string& out, const settings::BinaryPageFormat& fmt, con
   }
   out += "--- footer ---\n";
   if (fmt.BinPageNoMode != 0 && options.pageNumbers)
-    out += PageNumberText(options.pageNumber != 0 ? options.pageNumber : static_cast<int>(page + 1)) + "\n";
+    out += PageNumberText(options.pageNumber != 0 ? options.pageNumber : page + 1) + "\n";
   if (fmt.BinFileNameMode != 0) out += ToUtf8(FileNameText(options.footerName)) + "\n";
   if (fmt.BinDateMode != 0) out += DateText(options.time) + "\n";
 }
@@ -200,8 +200,8 @@ std::string BinaryPageText(const settings::BinaryPageFormat& fmt, const DumpSour
 std::string BinaryDocumentText(const settings::BinaryPageFormat& fmt, const DumpSource& source,
                                const PageTextOptions& options) {
   std::string out;
-  const std::int32_t pages = DumpPaging(source.Length(), fmt).PageCount();
-  for (std::int32_t p = 0; p < pages; ++p) AppendPageText(out, fmt, source, p, options);
+  const std::int64_t pages = DumpPaging(source.Length(), fmt).PageCount();
+  for (std::int64_t p = 0; p < pages; ++p) AppendPageText(out, fmt, source, p, options);
   return out;
 }
 

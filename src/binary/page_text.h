@@ -13,7 +13,7 @@ struct PageTextOptions {
   std::string_view footerName;  // Shift-JIS printed name
   FooterTime time;
   bool pageNumbers = true;  // whether the footer carries a page number
-  int pageNumber = 0;       // the number it carries; 0: the page's own (index + 1)
+  std::int64_t pageNumber = 0;  // the number it carries; 0: the page's own (index + 1)
 };
 
 // Text of one page (0-based index; printed as page index + 1).

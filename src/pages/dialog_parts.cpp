@@ -24,18 +24,31 @@ QLineEdit* MakeIntEdit(QWidget* parent) {
   return edit;
 }
 
-std::optional<int> ReadInt(QWidget* owner, QLineEdit* edit) {
-  bool ok = false;
-  const int v = edit->text().trimmed().toInt(&ok);
-  if (ok) return v;
+namespace {
+std::nullopt_t RefuseNumber(QWidget* owner, QLineEdit* edit) {
   platform::MessageBox(owner, QString::fromUtf8(kNotAnInteger), QStringLiteral("確認要求"));
   edit->setFocus(Qt::OtherFocusReason);
   edit->selectAll();
   return std::nullopt;
 }
+}  // namespace
+
+std::optional<int> ReadInt(QWidget* owner, QLineEdit* edit) {
+  bool ok = false;
+  const int v = edit->text().trimmed().toInt(&ok);
+  if (ok) return v;
+  return RefuseNumber(owner, edit);
+}
+
+std::optional<qint64> ReadWideInt(QWidget* owner, QLineEdit* edit) {
+  bool ok = false;
+  const qint64 v = edit->text().trimmed().toLongLong(&ok);
+  if (ok) return v;
+  return RefuseNumber(owner, edit);
+}
 
 QLineEdit* AddSpinRow(QWidget* owner, QGridLayout* grid, int row, const QString& label,
-                      const QString& name, int min, int max) {
+                      const QString& name, qint64 min, qint64 max) {
   QLineEdit* edit = MakeIntEdit(owner);
   auto* spin = new platform::SpinArrows(edit, min, max, owner);
   spin->setFixedHeight(edit->sizeHint().height());
@@ -47,7 +60,7 @@ QLineEdit* AddSpinRow(QWidget* owner, QGridLayout* grid, int row, const QString&
   return edit;
 }
 
-void ShowInt(QLineEdit* edit, int value) { edit->setText(QString::number(value)); }
+void ShowInt(QLineEdit* edit, qint64 value) { edit->setText(QString::number(value)); }
 
 OkCancel AddOkCancelRow(QDialog* dialog, QVBoxLayout* top, const QString& okText, const QString& cancelText) {
   auto* row = new QHBoxLayout;

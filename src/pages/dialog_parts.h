@@ -31,12 +31,15 @@ OkCancel AddOkCancelRow(QDialog* dialog, QVBoxLayout* top, const QString& okText
 // The edit's integer, or nullopt after telling the user and selecting the edit.
 std::optional<int> ReadInt(QWidget* owner, QLineEdit* edit);
 
+// The same for a 64-bit number (a page).
+std::optional<qint64> ReadWideInt(QWidget* owner, QLineEdit* edit);
+
 // Sets the edit's text to the integer.
-void ShowInt(QLineEdit* edit, int value);
+void ShowInt(QLineEdit* edit, qint64 value);
 
 // One row of a grid: label, integer edit and its spin arrows bounded to [min, max]; the
 // edit is named `name`, the spin `name` + "Spin". Returns the edit.
 QLineEdit* AddSpinRow(QWidget* owner, QGridLayout* grid, int row, const QString& label,
-                      const QString& name, int min, int max);
+                      const QString& name, qint64 min, qint64 max);
 
 }  // namespace tyld::pages

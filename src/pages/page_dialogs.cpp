@@ -50,7 +50,7 @@ void FocusFirst(QLineEdit* edit) {
 
 // Pages typed by hand are checked here so that no page outside the document ever reaches
 // the drawing code.
-bool PageInRange(QWidget* owner, QLineEdit* edit, int page, int count) {
+bool PageInRange(QWidget* owner, QLineEdit* edit, PageIndex page, PageIndex count) {
   if (page >= 1 && page <= count) return true;
   platform::MessageBox(owner, QStringLiteral("頁は 1～%1 の範囲で指定してください。").arg(count),
                        kCaptionRefused);
@@ -63,7 +63,7 @@ bool PageInRange(QWidget* owner, QLineEdit* edit, int page, int count) {
 
 // ---------------------------------------------------------------------------------------
 
-PrintRangeDialog::PrintRangeDialog(int currentPage, int pageCount, bool colour, QWidget* parent)
+PrintRangeDialog::PrintRangeDialog(PageIndex currentPage, PageIndex pageCount, bool colour, QWidget* parent)
     : QDialog(parent), current_(currentPage), count_(pageCount) {
   setWindowTitle(colour ? QStringLiteral("印刷頁指定、カラー印刷")
                         : QStringLiteral("印刷頁指定、モノクロ印刷"));
@@ -72,7 +72,7 @@ PrintRangeDialog::PrintRangeDialog(int currentPage, int pageCount, bool colour, 
                       count_);
   end_ = AddSpinRow(this, grid, 1, QStringLiteral("最終頁"), QStringLiteral("endPage"), 1, count_);
   firstNumber_ = AddSpinRow(this, grid, 2, QStringLiteral("頁番号"), QStringLiteral("firstNumber"),
-                            -1, std::numeric_limits<int>::max());
+                            -1, std::numeric_limits<PageIndex>::max());
   QLineEdit* start = start_;
   QLineEdit* end = end_;
   auto* max = new QLabel(QString::number(count_), this);
@@ -112,11 +112,11 @@ PrintRangeDialog::PrintRangeDialog(int currentPage, int pageCount, bool colour, 
 }
 
 void PrintRangeDialog::accept() {
-  const std::optional<int> start = ReadInt(this, start_);
+  const std::optional<PageIndex> start = ReadWideInt(this, start_);
   if (!start) return;
-  const std::optional<int> end = ReadInt(this, end_);
+  const std::optional<PageIndex> end = ReadWideInt(this, end_);
   if (!end) return;
-  const std::optional<int> number = ReadInt(this, firstNumber_);
+  const std::optional<PageIndex> number = ReadWideInt(this, firstNumber_);
   if (!number) return;
   if (*start > *end) {
     platform::MessageBox(this, QStringLiteral("開始頁＞終了頁 になっています。"), kCaptionRefused);
@@ -124,7 +124,7 @@ void PrintRangeDialog::accept() {
   }
   if (!PageInRange(this, start_, *start, count_) || !PageInRange(this, end_, *end, count_))
     return;
-  const int pages = *end - *start + 1;
+  const PageIndex pages = *end - *start + 1;
   if (pages > 10 &&
       platform::MessageBox(this, QStringLiteral("実行していいですか？"),
                            QStringLiteral("%1 頁分の印刷が指示されました。").arg(pages),
@@ -136,7 +136,7 @@ void PrintRangeDialog::accept() {
 
 // ---------------------------------------------------------------------------------------
 
-GoToPageDialog::GoToPageDialog(int currentPage, int pageCount, QWidget* parent)
+GoToPageDialog::GoToPageDialog(PageIndex currentPage, PageIndex pageCount, QWidget* parent)
     : QDialog(parent), count_(pageCount), result_(currentPage) {
   setWindowTitle(QStringLiteral("CRT表示頁指定"));
   auto* grid = new QGridLayout;
@@ -167,7 +167,7 @@ GoToPageDialog::GoToPageDialog(int currentPage, int pageCount, QWidget* parent)
 
 void GoToPageDialog::accept() {
   QLineEdit* edit = page_;
-  const std::optional<int> page = ReadInt(this, edit);
+  const std::optional<PageIndex> page = ReadWideInt(this, edit);
   if (!page || !PageInRange(this, edit, *page, count_)) return;
   result_ = *page - 1;
   QDialog::accept();

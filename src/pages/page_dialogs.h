@@ -11,6 +11,7 @@
 
 #include "pages/clock.h"
 #include "pages/dialog_parts.h"
+#include "pages/page_index.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,16 +26,16 @@ namespace tyld::pages {
 // A print request: pages startPage..endPage, 1-based, both within 1..page count; the first
 // printed page gets the number firstNumber and each further page one more; 0 prints none.
 struct PrintRange {
-  int startPage = 1;
-  int endPage = 1;
-  int firstNumber = 0;
+  PageIndex startPage = 1;
+  PageIndex endPage = 1;
+  PageIndex firstNumber = 0;
 };
 
 class PrintRangeDialog : public QDialog {
   Q_OBJECT
  public:
   // colour: true for a colour print job, false for monochrome (only the caption differs).
-  PrintRangeDialog(int currentPage, int pageCount, bool colour, QWidget* parent = nullptr);
+  PrintRangeDialog(PageIndex currentPage, PageIndex pageCount, bool colour, QWidget* parent = nullptr);
 
   // The accepted request (valid after the dialog closed with OK).
   [[nodiscard]] PrintRange Result() const { return result_; }
@@ -46,8 +47,8 @@ class PrintRangeDialog : public QDialog {
   void accept() override;
 
  private:
-  int current_;
-  int count_;
+  PageIndex current_;
+  PageIndex count_;
   PrintRange result_;
   QLineEdit* start_ = nullptr;
   QLineEdit* end_ = nullptr;
@@ -57,18 +58,18 @@ class PrintRangeDialog : public QDialog {
 class GoToPageDialog : public QDialog {
   Q_OBJECT
  public:
-  GoToPageDialog(int currentPage, int pageCount, QWidget* parent = nullptr);
+  GoToPageDialog(PageIndex currentPage, PageIndex pageCount, QWidget* parent = nullptr);
 
   // The page to show, 0-based (valid after the dialog closed with OK).
-  [[nodiscard]] int Result() const { return result_; }
+  [[nodiscard]] PageIndex Result() const { return result_; }
   // Controls by object name: the edit page (with pageSpin), buttons firstPage (先頭頁),
   // middlePage (中央頁), lastPage (最終頁), ok, cancel, and the page count text pageCount.
 
   void accept() override;
 
  private:
-  int count_;
-  int result_;
+  PageIndex count_;
+  PageIndex result_;
   QLineEdit* page_ = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pages/page_index.h"
 #include "pages/printable_area.h"
 #include "platform/canvas.h"
 #include "settings/page_format.h"
@@ -17,8 +18,8 @@ namespace tyld::pages {
 
 // How one page is to be drawn.
 struct PageDraw {
-  int page = 0;         // 0-based
-  int number = 0;       // the page number printed in the footer; 0 prints none
+  PageIndex page = 0;    // 0-based
+  PageIndex number = 0;  // the page number printed in the footer; 0 prints none
   bool screen = false;  // on the screen, or on the printer
   bool colour = true;   // printer only: colours, or all black
   // Screen only: the page origin in characters and lines, and the screen's font and grid.
@@ -48,8 +49,8 @@ class PagedScreen {
 
   // Layout from the printer, pages from the document. currentPage (0-based) comes back
   // adjusted to the new page count.
-  virtual std::vector<ScreenMessage> Rebuild(QPrinter& printer, int& currentPage) = 0;
-  [[nodiscard]] virtual int PageCount() const = 0;
+  virtual std::vector<ScreenMessage> Rebuild(QPrinter& printer, PageIndex& currentPage) = 0;
+  [[nodiscard]] virtual PageIndex PageCount() const = 0;
   // Lines one page takes down and characters across on the printer's grid.
   [[nodiscard]] virtual int LinesDown() const = 0;
   [[nodiscard]] virtual int CharsAcross() const = 0;
@@ -58,7 +59,7 @@ class PagedScreen {
   // The number the single page shown for a document without pages carries.
   [[nodiscard]] virtual int EmptyPageNumber() const = 0;
   virtual void DrawPage(platform::Canvas& canvas, const PageDraw& draw) = 0;
-  [[nodiscard]] virtual std::string PageText(int page, int number) = 0;
+  [[nodiscard]] virtual std::string PageText(PageIndex page, PageIndex number) = 0;
   // Why nothing can be printed although the document has data, or empty.
   [[nodiscard]] virtual std::string Refusal() const { return {}; }
 
@@ -74,7 +75,7 @@ class PagedScreen {
 
   // The title around the shared font part: what stands before it for the current page,
   // and what follows the orientation.
-  [[nodiscard]] virtual QString TitleHead(int currentPage) const = 0;
+  [[nodiscard]] virtual QString TitleHead(PageIndex currentPage) const = 0;
   [[nodiscard]] virtual QString TitleTail() const { return {}; }
   // The print job's name.
   [[nodiscard]] virtual QString JobName() const = 0;

@@ -76,7 +76,7 @@ void PagedView::FullRebuild() {
   if (printer == nullptr) return;
   const settings::UnprintMargins& u = workspace_.live.unprint;
   workspace_.printers.SetPdfMargins({u.top, u.bottom, u.left, u.right});
-  int page = current_;
+  PageIndex page = current_;
   for (const ScreenMessage& m : screen_.Rebuild(*printer, page))
     platform::MessageBox(this, Q(m.text), Q(m.caption), platform::Buttons::Ok, platform::Icon::Warning);
   current_ = page;
@@ -99,18 +99,18 @@ void PagedView::paintEvent(QPaintEvent*) {
   draw.screen = true;
   draw.x0 = -hPos_;
   draw.grid = {screenFont_, CharWidthPx(), LinePitchPx()};
-  const int count = screen_.PageCount();
+  const PageIndex count = screen_.PageCount();
   if (count <= 0) {
     draw.page = 0;
     draw.number = screen_.EmptyPageNumber();
-    draw.y0 = -vPos_;
+    draw.y0 = static_cast<double>(-vPos_);
     screen_.DrawPage(canvas, draw);
   } else {
     // The current page and the two below it fill any window height.
-    for (int page = current_; page < std::min(current_ + 3, count); ++page) {
+    for (PageIndex page = current_; page < std::min(current_ + 3, count); ++page) {
       draw.page = page;
       draw.number = page + 1;
-      draw.y0 = static_cast<double>(page) * stride_ - vPos_;
+      draw.y0 = static_cast<double>(page * stride_ - vPos_);  // exact in 64 bits, small
       screen_.DrawPage(canvas, draw);
     }
   }
@@ -219,9 +219,9 @@ void PagedView::RunPrintJob() {
   if (!platform::AskPdfOutput(this, *printer, workspace_.printers.IsPdf(), ProposedPdfPath(workspace_.document)))
     return;
   workspace_.notice.Show(this);
-  int number = printNumber_;
+  PageIndex number = printNumber_;
   platform::RunPrintJob(*printer, screen_.JobName(), printLast_ - printFirst_ + 1,
-                        [&](platform::Canvas& canvas, int i) {
+                        [&](platform::Canvas& canvas, std::int64_t i) {
                           PageDraw draw;
                           draw.page = printFirst_ - 1 + i;
                           draw.number = number;
@@ -283,22 +283,35 @@ bool PagedView::CanRun(ScreenAction action) const {
 
 void PagedView::SyncBars() {
   syncing_ = true;
-  verticalScrollBar()->setRange(0, vMax_);
+  verticalScrollBar()->setRange(0, BarValue(vMax_));
   verticalScrollBar()->setPageStep(10);
-  verticalScrollBar()->setValue(vPos_);
+  verticalScrollBar()->setValue(BarValue(vPos_));
   horizontalScrollBar()->setRange(0, hMax_);
   horizontalScrollBar()->setPageStep(10);
   horizontalScrollBar()->setValue(hPos_);
   syncing_ = false;
 }
 
-void PagedView::SetPaging(int pageCount, int linesDown, int charsAcross) {
-  count_ = std::max(0, pageCount);
+// The bar counts in ints; beyond this many lines it shows the position scaled.
+constexpr std::int64_t kBarLines = 1'000'000'000;
+
+int PagedView::BarValue(std::int64_t lines) const {
+  if (vMax_ <= kBarLines) return static_cast<int>(lines);
+  return static_cast<int>(static_cast<long double>(lines) * kBarLines / static_cast<long double>(vMax_));
+}
+
+std::int64_t PagedView::LinesAt(int barValue) const {
+  if (vMax_ <= kBarLines) return barValue;
+  return static_cast<std::int64_t>(static_cast<long double>(barValue) * static_cast<long double>(vMax_) / kBarLines);
+}
+
+void PagedView::SetPaging(PageIndex pageCount, int linesDown, int charsAcross) {
+  count_ = std::max<PageIndex>(0, pageCount);
   hMax_ = std::max(0, static_cast<int>(static_cast<long long>(charsAcross) * 11 / 10));
   if (linesDown > 0 && count_ > 0) {
     stride_ = linesDown + 5;
-    const long long max = static_cast<long long>(count_) * stride_ - 1;
-    vMax_ = static_cast<int>(std::min<long long>(max, 2000000000LL));
+    // Every line of every page is a position (the bar scales what it cannot count).
+    vMax_ = count_ <= (INT64_MAX - 1) / stride_ ? count_ * stride_ - 1 : INT64_MAX - 1;
   } else {
     stride_ = 80;
     vMax_ = 80;
@@ -310,7 +323,8 @@ void PagedView::SetPaging(int pageCount, int linesDown, int charsAcross) {
 }
 
 void PagedView::ShowCurrentPage() {
-  vPos_ = std::clamp(static_cast<int>(std::min<long long>(static_cast<long long>(std::max(current_, 0)) * stride_, vMax_)), 0, vMax_);
+  const PageIndex page = std::max<PageIndex>(current_, 0);
+  vPos_ = page <= vMax_ / stride_ ? std::min<std::int64_t>(page * stride_, vMax_) : vMax_;
   SyncBars();
   viewport()->update();
 }
@@ -318,11 +332,11 @@ void PagedView::ShowCurrentPage() {
 void PagedView::ShowCurrentPageAt(const PageSpot& spot) {
   ShowCurrentPage();
   if (count_ <= 0) return;
-  const int top = vPos_;
-  const int lastOfPage = std::min(top + std::max(stride_ - 1, 0), vMax_);
+  const std::int64_t top = vPos_;
+  const std::int64_t lastOfPage = std::min<std::int64_t>(top + std::max(stride_ - 1, 0), vMax_);
   const double linesShown = viewport()->height() / LinePitchPx();
-  int v = top;
-  if (spot.lineEnd > linesShown) v = top + static_cast<int>(std::floor(spot.line - linesShown / 3));
+  std::int64_t v = top;
+  if (spot.lineEnd > linesShown) v = top + static_cast<std::int64_t>(std::floor(spot.line - linesShown / 3));
   vPos_ = std::clamp(v, top, lastOfPage);
   const double charsShown = viewport()->width() / static_cast<double>(CharWidthPx());
   if (spot.charFirst < hPos_ || spot.charEnd > hPos_ + charsShown)
@@ -331,38 +345,38 @@ void PagedView::ShowCurrentPageAt(const PageSpot& spot) {
   viewport()->update();
 }
 
-void PagedView::ScrollPlain(int vRequest, int hRequest) {
-  const int oldV = vPos_;
+void PagedView::ScrollPlain(std::int64_t vRequest, int hRequest) {
+  const std::int64_t oldV = vPos_;
   const int oldH = hPos_;
-  vPos_ = std::clamp(vRequest, 0, vMax_);
+  vPos_ = std::clamp<std::int64_t>(vRequest, 0, vMax_);
   hPos_ = std::clamp(hRequest, 0, hMax_);
   SyncBars();
   if (oldV != vPos_ || oldH != hPos_) {
     // Lines of a fractional pitch do not move by whole pixels: those are drawn anew.
-    const double dy = (oldV - vPos_) * LinePitchPx();
-    if (dy == std::trunc(dy))
+    const double dy = static_cast<double>(oldV - vPos_) * LinePitchPx();
+    if (dy == std::trunc(dy) && std::abs(dy) < viewport()->height())
       viewport()->scroll((oldH - hPos_) * CharWidthPx(), static_cast<int>(dy));
     else
       viewport()->update();
   }
 }
 
-void PagedView::ScrollVertical(int request) {
-  const int clamped = std::clamp(request, 0, vMax_);
-  const int page = stride_ > 0 ? clamped / stride_ : 0;
+void PagedView::ScrollVertical(std::int64_t request) {
+  const std::int64_t clamped = std::clamp<std::int64_t>(request, 0, vMax_);
+  const PageIndex page = stride_ > 0 ? clamped / stride_ : 0;
   if (page == current_ || count_ == 0) {
     ScrollPlain(clamped, hPos_);
     return;
   }
-  current_ = std::min(page, std::max(count_ - 1, 0));
+  current_ = std::min(page, std::max<PageIndex>(count_ - 1, 0));
   vPos_ = clamped;
   SyncBars();
   viewport()->update();
 }
 
 bool PagedView::TurnPage(ScreenAction action) {
-  const int last = count_ - 1;
-  int page = current_;
+  const PageIndex last = count_ - 1;
+  PageIndex page = current_;
   switch (action) {
     case ScreenAction::NextPage: if (current_ < last) page = current_ + 1; break;
     case ScreenAction::PrevPage: if (current_ > 0) page = current_ - 1; break;
@@ -375,7 +389,7 @@ bool PagedView::TurnPage(ScreenAction action) {
     default: return false;
   }
   if (count_ <= 0) return true;  // no pages: nothing moves, never negative
-  current_ = std::clamp(page, 0, last);
+  current_ = std::clamp<PageIndex>(page, 0, last);
   ShowCurrentPage();
   return true;
 }
@@ -383,7 +397,7 @@ bool PagedView::TurnPage(ScreenAction action) {
 void PagedView::OnVerticalAction(int action) {
   if (syncing_) return;
   QScrollBar* bar = verticalScrollBar();
-  int request = vPos_;
+  std::int64_t request = vPos_;
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd: request = vPos_ + 1; break;
     case QAbstractSlider::SliderSingleStepSub: request = vPos_ - 1; break;
@@ -391,11 +405,11 @@ void PagedView::OnVerticalAction(int action) {
     case QAbstractSlider::SliderPageStepSub: request = vPos_ - 10; break;
     case QAbstractSlider::SliderToMinimum: request = 0; break;
     case QAbstractSlider::SliderToMaximum: request = vMax_; break;
-    case QAbstractSlider::SliderMove: request = bar->sliderPosition(); break;
+    case QAbstractSlider::SliderMove: request = LinesAt(bar->sliderPosition()); break;
     default: return;
   }
   ScrollVertical(request);
-  bar->setSliderPosition(vPos_);
+  bar->setSliderPosition(BarValue(vPos_));
 }
 
 void PagedView::OnHorizontalAction(int action) {

@@ -33,11 +33,13 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   [[nodiscard]] QWidget& Widget() override { return *this; }
   [[nodiscard]] virtual ScreenKind Kind() const = 0;
 
-  [[nodiscard]] int CurrentPage() const { return current_; }
-  [[nodiscard]] int PageCount() const { return count_; }
-  [[nodiscard]] int VScrollPos() const { return vPos_; }
+  [[nodiscard]] PageIndex CurrentPage() const { return current_; }
+  [[nodiscard]] PageIndex PageCount() const { return count_; }
+  // The vertical position in lines, 64-bit: the scroll bar shows it scaled when the pages
+  // hold more lines than the bar counts.
+  [[nodiscard]] std::int64_t VScrollPos() const { return vPos_; }
   [[nodiscard]] int HScrollPos() const { return hPos_; }
-  [[nodiscard]] int VScrollMax() const { return vMax_; }
+  [[nodiscard]] std::int64_t VScrollMax() const { return vMax_; }
   [[nodiscard]] int PageStride() const { return stride_; }
   [[nodiscard]] int ScreenCharWidth() const { return charWidth_; }
   [[nodiscard]] int ScreenLinePitch() const { return linePitch_; }
@@ -57,16 +59,16 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   // sideways only when it is out of sight.
   void ShowCurrentPageAt(const PageSpot& spot);
   // A vertical request in lines, turning the page when it lands on another one.
-  void ScrollVertical(int request);
+  void ScrollVertical(std::int64_t request);
   // A plain scroll of the content (the current page stays).
-  void ScrollPlain(int vRequest, int hRequest);
+  void ScrollPlain(std::int64_t vRequest, int hRequest);
   // The clock the mouse page turn is timed with.
   void SetClock(Clock clock) { clock_ = std::move(clock); }
 
  protected:
   // Scale 1, the screen font, the first build: call at the end of the derived constructor.
   void Start();
-  void SetCurrentPage(int page) { current_ = page; }
+  void SetCurrentPage(PageIndex page) { current_ = page; }
   [[nodiscard]] const Workspace& Shared() const { return workspace_; }
   // The screen font again, then a full rebuild.
   void RebuildWithFonts();
@@ -93,8 +95,11 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
  private:
   // Called after every rebuild: page count, lines one page takes on screen (0: 80),
   // horizontal range in characters. Positions go to 0, then the current page is shown.
-  void SetPaging(int pageCount, int linesDown, int charsAcross);
+  void SetPaging(PageIndex pageCount, int linesDown, int charsAcross);
   void SyncBars();
+  // The vertical bar's value for a position in lines, and back.
+  [[nodiscard]] int BarValue(std::int64_t lines) const;
+  [[nodiscard]] std::int64_t LinesAt(int barValue) const;
   void OnVerticalAction(int action);
   void OnHorizontalAction(int action);
   [[nodiscard]] double LinePitchPx() const { return gridPitch_ > 0 ? gridPitch_ : 1; }
@@ -125,11 +130,12 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
   int linePitch_ = 16;
   double gridPitch_ = 16;
   bool colourPrint_ = true;
-  int printFirst_ = 1, printLast_ = 1, printNumber_ = 0;
+  PageIndex printFirst_ = 1, printLast_ = 1, printNumber_ = 0;
 
-  int current_ = 0;
-  int count_ = 0;
-  int vPos_ = 0, hPos_ = 0, vMax_ = 80, hMax_ = 0;
+  PageIndex current_ = 0;
+  PageIndex count_ = 0;
+  std::int64_t vPos_ = 0, vMax_ = 80;
+  int hPos_ = 0, hMax_ = 0;
   int stride_ = 80;
   bool syncing_ = false;
   // Mouse page turn: a vertical drag released within 500 ms.

@@ -8,27 +8,27 @@
 
 namespace tyld::pages {
 namespace {
-bool RefuseWithoutPages(QWidget* view, int pageCount) {
+bool RefuseWithoutPages(QWidget* view, PageIndex pageCount) {
   if (pageCount > 0) return false;
   platform::MessageBox(view, QStringLiteral("有効なデータがありません。"), QStringLiteral("印刷できません。"));
   return true;
 }
 }  // namespace
 
-std::optional<int> AskPageToShow(QWidget* view, int currentPage, int pageCount) {
+std::optional<PageIndex> AskPageToShow(QWidget* view, PageIndex currentPage, PageIndex pageCount) {
   if (RefuseWithoutPages(view, pageCount)) return std::nullopt;
   GoToPageDialog dialog(currentPage, pageCount, view);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return std::clamp(dialog.Result(), 0, pageCount - 1);
+  return std::clamp<PageIndex>(dialog.Result(), 0, pageCount - 1);
 }
 
-std::optional<PrintRange> AskPrintRange(QWidget* view, int currentPage, int pageCount, bool colour) {
+std::optional<PrintRange> AskPrintRange(QWidget* view, PageIndex currentPage, PageIndex pageCount, bool colour) {
   if (RefuseWithoutPages(view, pageCount)) return std::nullopt;
   PrintRangeDialog dialog(currentPage, pageCount, colour, view);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   PrintRange r = dialog.Result();
-  r.startPage = std::clamp(r.startPage, 1, pageCount);
-  r.endPage = std::clamp(r.endPage, r.startPage, pageCount);
+  r.startPage = std::clamp<PageIndex>(r.startPage, 1, pageCount);
+  r.endPage = std::clamp<PageIndex>(r.endPage, r.startPage, pageCount);
   return r;
 }
 

@@ -12,11 +12,11 @@ namespace tyld::pages {
 
 // "有効なデータがありません。" when there are no pages; otherwise GoToPageDialog. The page to show
 // (0-based, within the document) after OK.
-std::optional<int> AskPageToShow(QWidget* view, int currentPage, int pageCount);
+std::optional<PageIndex> AskPageToShow(QWidget* view, PageIndex currentPage, PageIndex pageCount);
 
 // The same refusal; otherwise PrintRangeDialog. The range after OK, clamped to 1..page count so
 // no page outside the document is ever drawn.
-std::optional<PrintRange> AskPrintRange(QWidget* view, int currentPage, int pageCount, bool colour);
+std::optional<PrintRange> AskPrintRange(QWidget* view, PageIndex currentPage, PageIndex pageCount, bool colour);
 
 // The font dialog on a screen's font, starting on the font in use: OK with another font
 // replaces the description and point size (true); Cancel or OK on the same font changes

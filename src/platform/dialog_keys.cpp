@@ -58,7 +58,7 @@ bool EditChain::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-SpinArrows::SpinArrows(QLineEdit* edit, int min, int max, QWidget* parent)
+SpinArrows::SpinArrows(QLineEdit* edit, qint64 min, qint64 max, QWidget* parent)
     : QScrollBar(Qt::Vertical, parent), edit_(edit), min_(min), max_(max) {
   setRange(-1, 1);
   setValue(0);
@@ -71,14 +71,14 @@ SpinArrows::SpinArrows(QLineEdit* edit, int min, int max, QWidget* parent)
   });
 }
 
-void SpinArrows::SetBounds(int min, int max) {
+void SpinArrows::SetBounds(qint64 min, qint64 max) {
   min_ = min;
   max_ = max;
 }
 
 void SpinArrows::Step(int delta) {
   bool ok = false;
-  int v = edit_->text().trimmed().toInt(&ok);
+  qint64 v = edit_->text().trimmed().toLongLong(&ok);
   if (!ok) v = 0;
   v = std::clamp(v + delta, min_, std::max(min_, max_));
   edit_->setText(QString::number(v));

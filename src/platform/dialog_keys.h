@@ -30,20 +30,21 @@ class EditChain : public QObject {
 class SpinArrows : public QScrollBar {
   Q_OBJECT
  public:
-  SpinArrows(QLineEdit* edit, int min, int max, QWidget* parent);
-  void SetBounds(int min, int max);
-  [[nodiscard]] int Min() const { return min_; }
-  [[nodiscard]] int Max() const { return max_; }
+  // 64-bit bounds: page counts run past what an int holds.
+  SpinArrows(QLineEdit* edit, qint64 min, qint64 max, QWidget* parent);
+  void SetBounds(qint64 min, qint64 max);
+  [[nodiscard]] qint64 Min() const { return min_; }
+  [[nodiscard]] qint64 Max() const { return max_; }
   // One step as the arrows do it: +1 for up, -1 for down.
   void Step(int delta);
 
  signals:
-  void Stepped(int value);
+  void Stepped(qint64 value);
 
  private:
   QLineEdit* edit_;
-  int min_;
-  int max_;
+  qint64 min_;
+  qint64 max_;
 };
 
 }  // namespace tyld::platform

@@ -18,8 +18,8 @@ PdfPathDialog& PathDialog() {
 
 void SetPdfPathDialog(PdfPathDialog dialog) { PathDialog() = std::move(dialog); }
 
-PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, int count,
-                           const std::function<bool(Canvas&, int)>& drawPage) {
+PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, std::int64_t count,
+                           const std::function<bool(Canvas&, std::int64_t)>& drawPage) {
   PrintJobResult result;
   printer.setDocName(documentName);
   printer.setCreator(QStringLiteral("Tyld"));
@@ -27,7 +27,7 @@ PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, int c
   if (!painter.begin(&printer)) return result;
   result.started = true;
   QtCanvas canvas(painter, DeviceMetricsOf(printer));
-  for (int i = 0; i < count; ++i) {
+  for (std::int64_t i = 0; i < count; ++i) {
     if (i > 0 && !printer.newPage()) break;
     painter.save();
     const bool ok = drawPage(canvas, i);

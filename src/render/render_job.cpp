@@ -35,7 +35,8 @@
 namespace tyld::render {
 namespace {
 
-using DrawPage = std::function<void(platform::Canvas&, int page, int number)>;
+using pages::PageIndex;
+using DrawPage = std::function<void(platform::Canvas&, PageIndex page, PageIndex number)>;
 
 // Reads the settings without ever creating or writing the file; a file the user named
 // must be readable, the default one may be missing.
@@ -52,10 +53,11 @@ bool LoadSettings(const std::string& path, bool required, const pages::Workspace
 
 // The number printed on page `page` (1-based) of a range from `first`; 0 prints none. It
 // saturates: a huge --page-number must not wrap round.
-int NumberOf(const RenderOptions& o, int first, int page) {
+PageIndex NumberOf(const RenderOptions& o, PageIndex first, PageIndex page) {
   if (o.pageNumber == 0) return 0;
-  const long long n = (o.pageNumber == -1 ? first : o.pageNumber) + static_cast<long long>(page - first);
-  return static_cast<int>(std::min<long long>(n, std::numeric_limits<int>::max()));
+  const PageIndex start = o.pageNumber == -1 ? first : o.pageNumber;
+  const PageIndex limit = std::numeric_limits<PageIndex>::max();
+  return start > limit - (page - first) ? limit : start + (page - first);
 }
 
 // The bytes the ASCII screen shows, as UTF-8.
@@ -114,7 +116,7 @@ bool IsWholePdf(QFile& pdf) {
   return pdf.read(kTail).contains("%%EOF");
 }
 
-int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, int first, int last,
+int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, PageIndex first, PageIndex last,
              const QString& docName, const DrawPage& draw, std::ostream& out, std::ostream& err) {
   // The printer writes a temporary file, copied to the output once it is whole: the output
   // is never left half-written, and its name need not be valid UTF-8.
@@ -129,7 +131,7 @@ int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, int fi
     printer.setOutputFileName(temp.fileName());
   }
   const platform::PrintJobResult r =
-      platform::RunPrintJob(printer, docName, last - first + 1, [&](platform::Canvas& canvas, int i) {
+      platform::RunPrintJob(printer, docName, last - first + 1, [&](platform::Canvas& canvas, std::int64_t i) {
         draw(canvas, first - 1 + i, NumberOf(o, first, first + i));
         return true;
       });
@@ -153,7 +155,7 @@ int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, int fi
   return sink.Finish(err);
 }
 
-int WritePngs(QPrinter& printer, const RenderOptions& o, int first, int last, const DrawPage& draw,
+int WritePngs(QPrinter& printer, const RenderOptions& o, PageIndex first, PageIndex last, const DrawPage& draw,
               std::ostream& err) {
   const int res = printer.resolution();
   const QPageLayout layout = printer.pageLayout();
@@ -169,7 +171,7 @@ int WritePngs(QPrinter& printer, const RenderOptions& o, int first, int last, co
     }
     return kNotWritable;
   };
-  for (int page = first; page <= last; ++page) {
+  for (PageIndex page = first; page <= last; ++page) {
     QImage image(static_cast<int>(full.width() * k), static_cast<int>(full.height() * k), QImage::Format_RGB32);
     image.fill(Qt::white);
     image.setDotsPerMeterX(static_cast<int>(o.dpi / 0.0254));
@@ -209,7 +211,7 @@ int WriteText(const std::string& text, const RenderOptions& o, std::ostream& out
 // Writes the text of pages first..last as it goes, in chunks of about a megabyte: the text
 // of a big document is never held whole, and the pages (a few kilobytes each) do not cost
 // a system call each.
-int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, int first, int last, std::ostream& out,
+int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, PageIndex first, PageIndex last, std::ostream& out,
                    std::ostream& err) {
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   Sink sink(o, out);
@@ -217,7 +219,7 @@ int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, int first
   std::string chunk;
   chunk.reserve(kChunk + kChunk / 4);
   bool ok = true;
-  for (int page = first; page <= last && ok; ++page) {
+  for (PageIndex page = first; page <= last && ok; ++page) {
     chunk += screen.PageText(page - 1, NumberOf(o, first, page));
     if (chunk.size() >= kChunk || page == last) {
       ok = sink.Write(chunk.data(), chunk.size());
@@ -289,15 +291,15 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
   }
   // The decoded text needs no rows: a mail is decoded once, for it.
   if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);
-  int current = 0;
+  PageIndex current = 0;
   for (const pages::ScreenMessage& m : screen.Rebuild(printer, current)) err << "tyld-render: " << m.text << "\n";
   if (const std::string refusal = screen.Refusal(); !refusal.empty()) {
     err << "tyld-render: " << refusal << "\n";
     return kNothingToPrint;
   }
-  const int pageCount = screen.PageCount();
+  const PageIndex pageCount = screen.PageCount();
   const QString docName = screen.JobName();
-  const DrawPage draw = [&](platform::Canvas& canvas, int page, int number) {
+  const DrawPage draw = [&](platform::Canvas& canvas, PageIndex page, PageIndex number) {
     pages::PageDraw d;
     d.page = page;
     d.number = number;
@@ -313,8 +315,8 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
     err << "tyld-render: --pages: the document has " << pageCount << " page(s)\n";
     return kUsageError;
   }
-  const int first = o.firstPage;
-  const int last = o.lastPage == 0 ? pageCount : std::min(o.lastPage, pageCount);
+  const PageIndex first = o.firstPage;
+  const PageIndex last = o.lastPage == 0 ? pageCount : std::min(o.lastPage, pageCount);
   switch (o.format) {
     case Format::Pdf: return WritePdf(printer, realPrinter, o, first, last, docName, draw, out, err);
     case Format::Png: return WritePngs(printer, o, first, last, draw, err);

@@ -13,7 +13,8 @@ namespace tyld::render {
 
 namespace {
 
-bool ToInt(const std::string& s, int& out) {
+template <typename Int>
+bool ToInt(const std::string& s, Int& out) {
   if (s.empty()) return false;
   const char* end = s.data() + s.size();
   const auto r = std::from_chars(s.data(), end, out);
@@ -196,8 +197,8 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
   if (isSet("pages")) {
     const std::string v = value("pages");
     const auto dash = v.find('-');
-    int first = 0;
-    int last = 0;
+    std::int64_t first = 0;
+    std::int64_t last = 0;
     if (dash == std::string::npos) {
       if (!ToInt(v, first)) return fail("--pages: '" + v + "' is not FIRST-LAST");
       last = first;

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of tyld-render.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,9 +14,9 @@ struct RenderOptions {
   Screen screen = Screen::Ascii;
   Format format = Format::Pdf;
   std::string out;           // "" = derived from FILE, "-" = standard output
-  int firstPage = 1;         // 1-based, inclusive
-  int lastPage = 0;          // 0 = the last page
-  int pageNumber = -1;       // 0 none, -1 equal to the page, else the first page's number
+  std::int64_t firstPage = 1;   // 1-based, inclusive
+  std::int64_t lastPage = 0;    // 0 = the last page
+  std::int64_t pageNumber = -1; // 0 none, -1 equal to the page, else the first page's number
   bool mono = false;
   int orientation = 0;       // 0 as stored, 1 portrait, 2 landscape
   std::string settingsPath;  // "" = YDsettei.bin in the current directory when present

@@ -276,7 +276,7 @@ TEST_F(TyldViewTest, BigAndChangedFilesShowWhatTheyHave) {
   view.resize(900, 700);
   view.show();
   state_.document.LoadDataFile(path.toStdString());
-  ASSERT_EQ(view.PageCount(), static_cast<int>(size / 256));
+  ASSERT_EQ(view.PageCount(), size / 256);
   view.Run(pages::ScreenAction::LastPage);
   EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("頁=20971520/20971520 A=[13FFFFF00-13FFFFFFF H]")))
       << view.TitleText().toStdString();
@@ -291,6 +291,46 @@ TEST_F(TyldViewTest, BigAndChangedFilesShowWhatTheyHave) {
   EXPECT_EQ(view.Screen().PageText(0, 0).find("読み込めません"), std::string::npos);
   view.Repaint();
   QCoreApplication::processEvents();
+}
+
+// Pages of a 64 GiB file hold more lines than the scroll bar counts: the position stays
+// exact in lines, the bar shows it scaled, and the keys, the bar and a position jump reach
+// every page.
+TEST_F(TyldViewTest, PagesPastTheScrollBarsRangeAreReached) {
+  const QString path = dir_.filePath(QStringLiteral("huge.bin"));
+  const std::int64_t size = std::int64_t{64} << 30;
+  ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::resize(path, size));
+  BinaryView view(state_.workspace);
+  view.resize(900, 700);
+  view.show();
+  state_.document.LoadDataFile(path.toStdString());
+  const pages::PageIndex count = view.PageCount();
+  ASSERT_EQ(count, size / 256);
+  ASSERT_GT(count * view.PageStride(), std::int64_t{INT32_MAX});
+  QScrollBar* bar = view.verticalScrollBar();
+
+  view.Run(pages::ScreenAction::LastPage);
+  EXPECT_EQ(view.CurrentPage(), count - 1);
+  EXPECT_EQ(view.VScrollPos(), (count - 1) * view.PageStride());
+  EXPECT_GE(bar->value(), bar->maximum() - 10);  // a page is a few units of the scaled bar
+  EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("頁=268435456/268435456 A=[FFFFFFF00-FFFFFFFFF H]")))
+      << view.TitleText().toStdString();
+  QTest::keyClick(&view, Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(view.CurrentPage(), count - 2);
+  QTest::keyClick(&view, Qt::Key_Down);
+  EXPECT_EQ(view.VScrollPos(), (count - 2) * view.PageStride() + 1);
+
+  // The bar's middle is the document's middle.
+  bar->setSliderPosition(bar->maximum() / 2);
+  bar->triggerAction(QAbstractSlider::SliderMove);
+  EXPECT_NEAR(static_cast<double>(view.CurrentPage()), static_cast<double>(count) / 2, count / 1000.0);
+
+  view.JumpToPosition(std::int64_t{5} << 32);  // the byte at 0x4FFFFFFFF
+  EXPECT_EQ(view.CurrentPage(), ((std::int64_t{5} << 32) - 1) / 256);
+  view.Run(pages::ScreenAction::FirstPage);
+  EXPECT_EQ(view.VScrollPos(), 0);
+  EXPECT_EQ(bar->value(), 0);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(ViewerPrintTest, BinaryScreenPrintsALandscapeDump) {
   Load(QStringLiteral("viewer-binary.bin"), bytes);
   Print(view);
   EXPECT_TRUE(boxes_.Calls().empty()) << boxes_.Calls().front().text.toStdString();
-  std::printf("binary %d\n", view.Screen().view.BinPageCount);
+  std::printf("binary %lld\n", static_cast<long long>(view.Screen().view.BinPageCount));
 }
 
 }  // namespace

@@ -271,8 +271,8 @@ TEST_F(RenderTest, ExitCodesNameTheProblem) {
   }
 }
 
-// Page numbers follow --page-number from the first page of the range, and a number near the
-// int limit stays there instead of wrapping round to a negative one.
+// Page numbers follow --page-number from the first page of the range: past 32 bits as any
+// other number, and near the 64-bit limit they stay there instead of wrapping round.
 TEST_F(RenderTest, PageNumbersCountFromTheGivenNumber) {
   std::string text;
   for (int line = 0; line < 300; ++line) text += "line " + std::to_string(line) + "\r\n";
@@ -284,7 +284,8 @@ TEST_F(RenderTest, PageNumbersCountFromTheGivenNumber) {
   } cases[] = {
       {"-1", "- 2 -", "- 3 -"},
       {"7", "- 7 -", "- 8 -"},
-      {"2147483647", "- 2147483647 -", "- 2147483647 -"},
+      {"2147483647", "- 2147483647 -", "- 2147483648 -"},
+      {"9223372036854775807", "- 9223372036854775807 -", "- 9223372036854775807 -"},
   };
   for (const char* screen : {"ascii", "binary"}) {
     for (const auto& c : cases) {
