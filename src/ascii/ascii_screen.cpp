@@ -18,12 +18,7 @@
 namespace tyld::ascii {
 
 bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options) {
-  const DocumentText text = TextOfDocument(doc, options.Stop);
-  if (text.tooLarge) {
-    RefuseOversizedText(model);
-    return false;
-  }
-  return BuildTextModel(model, text.bytes, options);
+  return BuildModelOfDocument(model, doc, options);
 }
 
 std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {

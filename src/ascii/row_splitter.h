@@ -48,6 +48,15 @@ class TextModelBuilder {
   void AllocateMarks();
 
   [[nodiscard]] Stage stage() const { return stage_; }
+  // Empties the model's tables (not its failures nor its flags).
+  static void ClearTables(TextModel& m);
+  // Empties the model for a new build: tables, failures, flags.
+  static void ResetForBuild(TextModel& m);
+  // The model after a failed split (a table would outgrow its offsets): empty, with the
+  // messages that say so.
+  void FailSplit();
+  // The model after memory ran out: empty, with the messages of the step that ran out.
+  void FailAllocation();
   // The caller gave the build up (TextModelOptions::Stop).
   [[nodiscard]] bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
@@ -71,6 +80,12 @@ class TextModelBuilder {
   [[nodiscard]] std::size_t BreakRulesEnd(std::size_t from, std::size_t end) const;
 
   void CloseBlock(std::size_t from, std::size_t to, Colour color);
+  void AppendBlock(const std::uint8_t* text, std::size_t length, Colour color);
+
+  // The common line: no TAB, no tag, no longer than a piece, and with the line-breaking
+  // rules no longer than a row. Its rows are taken straight from the data, without the
+  // piece's copy and kinds; false (pos unchanged) for any other line.
+  bool SplitLineInPlace(const std::uint8_t* d, std::size_t n, std::size_t& pos);
 
   void RecordRow();
 
