@@ -51,6 +51,14 @@ void BM_BuildTextModel(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTextModel)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
+// The check for bytes that refuse a text, alone: the part of the scan every build reads first.
+void BM_TextCheck(benchmark::State& state) {
+  const auto doc = MakeShiftJis(std::size_t{100} << 20);
+  for (auto _ : state) benchmark::DoNotOptimize(tyld::ascii::FindNonTextByte(doc));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(doc.size()));
+}
+BENCHMARK(BM_TextCheck)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

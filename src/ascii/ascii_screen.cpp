@@ -23,7 +23,9 @@ bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, co
     RefuseOversizedText(model);
     return false;
   }
-  return BuildTextModel(model, text.bytes, options);
+  TextModelOptions checkedOptions = options;
+  checkedOptions.TextChecked = text.checked;
+  return BuildTextModel(model, text.bytes, checkedOptions);
 }
 
 std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {

@@ -81,8 +81,9 @@ void AsciiView::StartModelBuild() {
   options.RowsFound = &rowsFound_;
   options.Stop = &stop_;
   worker_ = std::thread([this, options, doc = &std::as_const(doc), model = next_.get(),
-                         start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild] {
+                         start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild]() mutable {
     const DocumentText text = TextOfDocument(*doc, &stop_);
+    options.TextChecked = text.checked;
     if (BuildTextModelStart(*start, text.bytes, options, startBytes)) startBuilt_.store(true, std::memory_order_release);
     if (hold) hold(stop_);
     if (text.tooLarge) {

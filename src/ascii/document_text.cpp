@@ -35,7 +35,7 @@ DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atom
   }
   if (refused >= 0) return {doc.Contiguous(refused + 1), false};
   if (static_cast<std::uint64_t>(length) > kMaxTextBytes) return {{}, true};
-  return {doc.Contiguous(length), false};
+  return {doc.Contiguous(length), false, true};
 }
 
 }  // namespace tyld::ascii

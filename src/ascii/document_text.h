@@ -15,6 +15,7 @@ struct DocumentText {
   // refuses them at the same place).
   std::span<const std::uint8_t> bytes;
   bool tooLarge = false;  // a text longer than the model holds: nothing to build from
+  bool checked = false;   // the bytes passed the text check (see TextModelOptions::TextChecked)
 };
 
 // Empty (and not too large) when `stop` turned true meanwhile or the bytes cannot be had.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ascii/ascii_case.h"
+#include "ascii/control_bytes.h"
 #include "platform/codepage.h"
 
 namespace tyld::ascii {
@@ -34,6 +35,14 @@ constexpr std::array<std::uint8_t, 256> MakeReadClasses() {
   return t;
 }
 constexpr auto kReadClasses = MakeReadClasses();
+
+// 1 for a byte that can begin a pair.
+constexpr std::array<std::uint8_t, 256> MakeLeadOk() {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = cp::IsLeadByte(static_cast<std::uint8_t>(b)) ? 1 : 0;
+  return t;
+}
+constexpr auto kLeadOk = MakeLeadOk();
 
 // 1 for a byte that can follow a lead byte as its second byte.
 constexpr std::array<std::uint8_t, 256> MakeTrailOk() {
@@ -102,6 +111,7 @@ bool TextModelBuilder::Split(const std::uint8_t* d, std::size_t n, bool last) {
     if (m_.lcBuf_.size() > kMaxLcBuf || m_.rows_.size() > kMaxLcBuf) return false;
     // A piece is at most a few kilobytes: a stop is seen within microseconds.
     if (Stopped()) return false;
+    if (!textWidth_ && SplitLineInPlace(d, n, pos)) continue;
     ReadPiece(d, n, pos);
     if (textWidth_) SplitPieceMeasured();
     else SplitPiece();
@@ -243,12 +253,71 @@ std::size_t TextModelBuilder::BreakRulesEnd(std::size_t from, std::size_t end) c
 }
 
 void TextModelBuilder::CloseBlock(std::size_t from, std::size_t to, Colour color) {
+  AppendBlock(chars_.data() + from, to - from, color);
+}
+
+void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length, Colour color) {
   stage_ = Stage::Blocks;
   const std::size_t offset = m_.lcBuf_.size();
-  m_.blocks_.push_back({static_cast<std::int32_t>(offset), static_cast<std::int32_t>(to - from), color});
+  m_.blocks_.push_back({static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length), color});
   stage_ = Stage::Text;
-  m_.lcBuf_.insert(m_.lcBuf_.end(), reinterpret_cast<const char*>(chars_.data() + from),
-                   reinterpret_cast<const char*>(chars_.data() + to));
+  m_.lcBuf_.insert(m_.lcBuf_.end(), reinterpret_cast<const char*>(text),
+                   reinterpret_cast<const char*>(text + length));
+}
+
+bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, std::size_t& pos) {
+  // A line end, a TAB or "<" is never the second byte of a pair (those start at 0x40), so
+  // the line's bytes are found without walking its characters. A line longer than a piece
+  // is left to the pieces.
+  const std::size_t window = std::min(n, pos + kPieceSourceBytes + 1);
+  std::size_t end = pos;
+  for (;;) {
+    end = FindControlByte(d, end, window);
+    if (end == window) {
+      if (window < n) return false;
+      break;
+    }
+    const std::uint8_t b = d[end];
+    if (b == 0x0A || b == 0x0D || b == 0x1A) break;
+    if (b == 0x09) return false;
+    ++end;  // another control byte is text
+  }
+  const std::size_t length = end - pos;
+  if (length > kPieceSourceBytes) return false;
+  const auto perLine = static_cast<std::size_t>(perLine_);
+  // The rules move cuts: only a line that is not cut goes without them.
+  if (lineBreakRules_ && length > perLine + 1) return false;
+  if (tagMode_ && std::memchr(d + pos, '<', length) != nullptr) return false;
+
+  // Rows as the piece's cut gives them: characters per line + 1 bytes, one more when the
+  // last of them begins a pair; the pairs are walked only up to each cut.
+  const std::uint8_t* line = d + pos;
+  rowFirstBlock_ = static_cast<std::int32_t>(m_.blocks_.size());
+  std::size_t rowStart = 0;
+  // The walk carries only whether the byte at `walked` ends a pair, as ReadPiece does.
+  std::size_t walked = 0;
+  std::uint8_t inPair = 0;
+  bool filled = false;
+  while (rowStart + perLine <= length) {
+    std::size_t cut = rowStart + perLine;
+    if (cut < length) {
+      for (; walked < cut; ++walked)
+        inPair = static_cast<std::uint8_t>(kLeadOk[line[walked]] & kTrailOk[line[walked + 1]] & (inPair ^ 1u));
+      // Byte `cut` joins the row, and its trail byte when it begins a pair.
+      const bool lead = inPair == 0 && kLeadOk[line[cut]] != 0 && cut + 1 < length && kTrailOk[line[cut + 1]] != 0;
+      cut += lead ? 2 : 1;
+    }
+    AppendBlock(line + rowStart, cut - rowStart, color_);
+    RecordRow();
+    filled = cut == length;
+    rowStart = cut;
+  }
+  if (rowStart < length) AppendBlock(line + rowStart, length - rowStart, color_);
+  // A line whose last row filled up exactly needs no empty row after it.
+  if (!(filled && rowStart >= length)) RecordRow();
+  pos = end;
+  if (pos < n) pos += (d[pos] == 0x0D && pos + 1 < n && d[pos + 1] == 0x0A) ? 2 : 1;
+  return true;
 }
 
 void TextModelBuilder::RecordRow() {

@@ -71,6 +71,12 @@ class TextModelBuilder {
   [[nodiscard]] std::size_t BreakRulesEnd(std::size_t from, std::size_t end) const;
 
   void CloseBlock(std::size_t from, std::size_t to, Colour color);
+  void AppendBlock(const std::uint8_t* text, std::size_t length, Colour color);
+
+  // The common line: no TAB, no tag, no longer than a piece, and with the line-breaking
+  // rules no longer than a row. Its rows are taken straight from the data, without the
+  // piece's copy and kinds; false (pos unchanged) for any other line.
+  bool SplitLineInPlace(const std::uint8_t* d, std::size_t n, std::size_t& pos);
 
   void RecordRow();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ascii/control_bytes.h"
 #include "platform/codepage.h"
 
 namespace tyld::ascii {
@@ -36,6 +37,20 @@ constexpr std::array<std::uint8_t, 256> MakeSuspects() {
 }
 constexpr auto kSuspects = MakeSuspects();
 
+// Whether [d, d + n) holds a byte that may refuse the text, eight bytes at a time: only
+// the bytes a word flags as control bytes are looked up (a borrow may flag a byte above
+// one, which the look-up then clears).
+bool AnySuspect(const std::uint8_t* d, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (std::uint64_t flagged = ControlBytesOfWord(d + i); flagged != 0; flagged &= flagged - 1)
+      if (kSuspects[d[i + FlaggedByte(flagged)]] != 0) return true;
+  }
+  for (; i < n; ++i)
+    if (kSuspects[d[i]] != 0) return true;
+  return false;
+}
+
 }  // namespace
 
 std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomic<bool>* stop) {
@@ -45,13 +60,12 @@ std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomi
   // the pairs. It goes a megabyte at a time, so a binary file is settled by its first
   // suspect byte, not by a look over all of it, and a stop waits for one megabyte at most.
   constexpr std::size_t kLookBytes = std::size_t{1} << 20;
-  std::uint8_t suspect = 0;
-  for (std::size_t start = 0; start < n && suspect == 0; start += kLookBytes) {
+  bool suspect = false;
+  for (std::size_t start = 0; start < n && !suspect; start += kLookBytes) {
     if (stopped()) return -1;
-    const std::size_t end = std::min(n, start + kLookBytes);
-    for (std::size_t i = start; i < end; ++i) suspect |= kSuspects[doc[i]];
+    suspect = AnySuspect(doc.data() + start, std::min(n - start, kLookBytes));
   }
-  if (suspect == 0) return -1;
+  if (!suspect) return -1;
   std::size_t p = 0;
   while (p < n) {
     if (stopped()) return -1;
@@ -65,11 +79,7 @@ std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomi
   return -1;
 }
 
-bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) {
-  std::uint8_t suspect = 0;
-  for (const std::uint8_t b : piece) suspect |= kSuspects[b];
-  return suspect != 0;
-}
+bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) { return AnySuspect(piece.data(), piece.size()); }
 
 std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
   std::size_t p = skip_;

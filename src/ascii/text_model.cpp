@@ -75,7 +75,7 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
   };
   if (doc.empty()) return finish(true);
 
-  const std::int64_t bad = FindNonTextByte(doc, options.Stop);
+  const std::int64_t bad = options.TextChecked ? -1 : FindNonTextByte(doc, options.Stop);
   TextModelBuilder builder(m, options);
   // Given up: nothing to show and nothing to tell, as the rows are no longer wanted.
   auto stopped = [&] {

@@ -50,7 +50,7 @@ constexpr std::uint64_t kProgressFrom = std::uint64_t{4} << 20;
 class CopyProgress {
  public:
   CopyProgress(QWidget* owner, const QString& caption, const QString& path, std::uint64_t size, bool cancellable)
-      : size_(size) {
+      : size_(size), cancellable_(cancellable) {
     if (size < kProgressFrom || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     dialog_ = std::make_unique<QProgressDialog>(owner);
     dialog_->setWindowTitle(caption);
@@ -69,7 +69,8 @@ class CopyProgress {
     dialog_->setRange(0, 1000);
     dialog_->setValue(0);
   }
-  [[nodiscard]] bool Cancelled() const { return dialog_ != nullptr && dialog_->wasCanceled(); }
+  // Closing the dialog (Esc, the close box) counts too, but only where stopping is safe.
+  [[nodiscard]] bool Cancelled() const { return cancellable_ && dialog_ != nullptr && dialog_->wasCanceled(); }
   void Reached(std::uint64_t done) {
     if (dialog_ == nullptr || size_ == 0) return;
     dialog_->setValue(static_cast<int>(done * 1000 / size_));
@@ -77,6 +78,7 @@ class CopyProgress {
 
  private:
   std::uint64_t size_;
+  bool cancellable_;
   std::unique_ptr<QProgressDialog> dialog_;
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,27 @@ TEST(TextModel, FullRowsAndFinalEndOfFileMakeNoEmptyRow) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(RowsOf(c.input, 4), c.rows);
+  }
+}
+
+// Lines that fit a row are taken whole, without walking their characters; the same lines
+// holding a "<" that is no tag, in the tag mode, go through the walk: both give the same rows.
+TEST(TextModel, LinesThatFitARowGiveTheRowsOfTheWalk) {
+  std::mt19937 rng(5);
+  const std::vector<std::string> parts = {"a", "\x82\xa0", "\xa0", "\x1b", "\xfb\xfc", "\x82"};
+  const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\x1a", ""};
+  for (const int perLine : {1, 4, 10}) {
+    std::string input;
+    for (int line = 0; line < 300; ++line) {
+      const auto length = static_cast<int>(rng() % static_cast<unsigned>(2 * perLine + 4));
+      input += "<";
+      for (int i = 0; i < length; ++i) input += parts[rng() % parts.size()];
+      input += ends[rng() % ends.size()];
+    }
+    for (const bool breakRules : {false, true}) {
+      SCOPED_TRACE(testing::Message() << perLine << " per line, rules " << breakRules);
+      EXPECT_EQ(RowsOf(input, perLine, 0, breakRules), RowsOf(input, perLine, 1, breakRules));
+    }
   }
 }
 
@@ -304,6 +326,18 @@ TEST(TextModel, AcceptanceCheck) {
   EXPECT_EQ(FindNonTextByte(Bytes(straddle)), -1);
   straddle[mb + 1] = '\x07';
   EXPECT_EQ(FindNonTextByte(Bytes(straddle)), static_cast<std::int64_t>(mb + 1));
+
+  // The look a word at a time finds a refusing byte at each place of a word, among
+  // accepted control bytes and bytes from 0x80 (none of them a lead byte here).
+  const std::string accepted("\n\xa0\t\xff" "abc\r" "\xa0\xa0\x1b\x1a" "xyz\x80", 16);
+  EXPECT_EQ(FindNonTextByte(Bytes(accepted)), -1);
+  EXPECT_FALSE(TextCheck::MayRefuse(Bytes(accepted)));
+  for (std::size_t k = 0; k < accepted.size(); ++k) {
+    std::string bad = accepted;
+    bad[k] = '\x07';
+    EXPECT_EQ(FindNonTextByte(Bytes(bad)), static_cast<std::int64_t>(k));
+    EXPECT_TRUE(TextCheck::MayRefuse(Bytes(bad)));
+  }
 
   // A refused document after a converted one: nothing shown, so no conversion claimed.
   TextModel m;

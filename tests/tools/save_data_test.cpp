@@ -544,18 +544,24 @@ TEST(SaveData, OverwriteOfDataReadOnDemandWritesTheEditsInPlaceOrACopy) {
 }
 
 // A copy with キャンセル pressed part-way leaves the target exactly as it was and makes
-// no file; nothing is said, the user asked for it.
+// no file; nothing is said, the user asked for it. A rewrite in place (a target with a
+// second name) cannot stop half-way without a mixture: it goes on to the end.
 TEST(SaveData, ACancelledCopyLeavesTheTargetAsItWas) {
   QTemporaryDir dir;
   const QString source = dir.filePath("source.bin");
   const QByteArray bytes = Pattern(12 << 20, 7);
   ASSERT_TRUE(WriteAll(source, bytes));
-  for (const bool exists : {true, false}) {
-    SCOPED_TRACE(exists ? "existing target" : "new target");
+  enum class Target { Existing, New, InPlace };
+  for (const Target kind : {Target::Existing, Target::New, Target::InPlace}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     document::DocumentBuffer doc;
     LoadOnDemand(doc, source);
-    const QString target = dir.filePath(exists ? "old.bin" : "new.bin");
-    if (exists) { ASSERT_TRUE(WriteAll(target, "old content")); }
+    const QString target = dir.filePath(QStringLiteral("target%1.bin").arg(static_cast<int>(kind)));
+    if (kind != Target::New) { ASSERT_TRUE(WriteAll(target, "old content")); }
+    const QString second = target + ".second";  // a replacement would part the names
+    if (kind == Target::InPlace) {
+      ASSERT_EQ(::link(target.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+    }
     std::uint64_t written = 0;
     const platform::ChunkWriter cancelling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
       const long n = static_cast<long>(::write(fd, p, size));
@@ -565,12 +571,19 @@ TEST(SaveData, ACancelledCopyLeavesTheTargetAsItWas) {
       return n;
     };
     ScopedMessageBoxRecorder boxes(platform::Answer::Yes);
-    EXPECT_FALSE(WriteData(nullptr, doc, target, cancelling));
+    const bool saved = WriteData(nullptr, doc, target, cancelling);
     EXPECT_GT(written, 0u);
-    EXPECT_LT(written, static_cast<std::uint64_t>(bytes.size()));
-    EXPECT_TRUE(boxes.Calls().empty());
-    EXPECT_EQ(QFile::exists(target), exists);
-    if (exists) { EXPECT_EQ(ReadAll(target), QByteArray("old content")); }
+    if (kind == Target::InPlace) {
+      EXPECT_TRUE(saved);
+      EXPECT_EQ(ReadAll(second), bytes);
+      EXPECT_EQ(boxes.Calls().size(), 2u);  // the in-place question, then "written"
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_LT(written, static_cast<std::uint64_t>(bytes.size()));
+      EXPECT_TRUE(boxes.Calls().empty());
+      EXPECT_EQ(QFile::exists(target), kind == Target::Existing);
+      if (kind == Target::Existing) { EXPECT_EQ(ReadAll(target), QByteArray("old content")); }
+    }
     EXPECT_TRUE(Leftovers(dir.path()).isEmpty());
   }
 }
