@@ -28,5 +28,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(QT_HOST_PATH /usr CACHE PATH "")
 set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake CACHE PATH "")
 
-# Test programs (and GoogleTest's discovery of their tests) run under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
+# Test programs (and GoogleTest's discovery of their tests) run under Wine, with the SDK
+# this tree was configured with: ctest then needs no TYLD_WIN_SDK in its environment.
+set(CMAKE_CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env TYLD_WIN_SDK=${TYLD_WIN_SDK} ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

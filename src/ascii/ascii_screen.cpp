@@ -18,14 +18,7 @@
 namespace tyld::ascii {
 
 bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options) {
-  const DocumentText text = TextOfDocument(doc, options.Stop);
-  if (text.tooLarge) {
-    RefuseOversizedText(model);
-    return false;
-  }
-  TextModelOptions checkedOptions = options;
-  checkedOptions.TextChecked = text.checked;
-  return BuildTextModel(model, text.bytes, checkedOptions);
+  return BuildModelOfDocument(model, doc, options);
 }
 
 std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {

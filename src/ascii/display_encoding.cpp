@@ -126,6 +126,11 @@ DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOp
   return {};
 }
 
+std::size_t DisplayChoiceBytes(std::size_t length, const TextModelOptions& options) {
+  if (options.ForceUtf8 >= 0 && StartsWithI(options.DocExt, ".HTM")) return length;
+  return std::min(length, kUtf8ProbeBytes + 1);
+}
+
 // The converted or decoded text of a choice; false when the document is shown as it is.
 bool ConvertDisplay(const DisplayChoice& choice, std::span<const std::uint8_t> doc, const TextModelOptions& options,
              std::string& converted) {

@@ -23,6 +23,11 @@ struct DisplayChoice {
 
 DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options);
 
+// How many of a document's first bytes ChooseDisplay needs to choose as it does from all
+// `length` of them: all for an HTML file (its charset may be declared anywhere), else the
+// UTF-8 probe and one byte more (which tells the probe that the document goes on).
+std::size_t DisplayChoiceBytes(std::size_t length, const TextModelOptions& options);
+
 // The converted or decoded text of a choice; false when the document is shown as it is.
 bool ConvertDisplay(const DisplayChoice& choice, std::span<const std::uint8_t> doc, const TextModelOptions& options,
                     std::string& converted);

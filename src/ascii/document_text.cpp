@@ -6,8 +6,14 @@
 #include "ascii/text_model.h"
 
 namespace tyld::ascii {
+namespace {
 
-DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop) {
+struct CheckedText {
+  bool complete = false;      // every piece was read and looked at (not stopped)
+  std::int64_t refused = -1;  // the refused byte, or -1
+};
+
+CheckedText CheckDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop) {
   constexpr document::Offset kPiece = document::Offset{1} << 20;
   const document::Offset length = doc.Length();
   auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
@@ -33,9 +39,66 @@ DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atom
     TextCheck check;
     if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
   }
-  if (refused >= 0) return {doc.Contiguous(refused + 1), false};
+  return {true, refused};
+}
+
+}  // namespace
+
+DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop) {
+  const CheckedText checked = CheckDocument(doc, stop);
+  if (!checked.complete) return {};
+  if (checked.refused >= 0) return {doc.Contiguous(checked.refused + 1), false};
+  const document::Offset length = doc.Length();
   if (static_cast<std::uint64_t>(length) > kMaxTextBytes) return {{}, true};
   return {doc.Contiguous(length), false, true};
+}
+
+bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
+                          std::size_t partBytes) {
+  const document::Offset length = doc.Length();
+  const auto size = static_cast<std::size_t>(length);
+  const std::size_t headBytes = length > 0 && static_cast<std::uint64_t>(length) <= kMaxTextBytes
+                                    ? DisplayChoiceBytes(size, options)
+                                    : size;
+  if (headBytes < size) {
+    const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
+    if (head.size() == headBytes && ChooseDisplay(head, options).kind == DisplayChoice::Kind::AsIs) {
+      const CheckedText checked = CheckDocument(doc, options.Stop);
+      if (checked.complete && checked.refused < 0) {
+        // Parts end after an LF, as a row never runs over one; a line longer than a part
+        // is read on to its end.
+        std::vector<std::uint8_t> buffer;
+        document::Offset at = 0;
+        const auto next = [&](std::span<const std::uint8_t>& part, bool& last) {
+          document::Offset want = std::min(static_cast<document::Offset>(std::max<std::size_t>(partBytes, 1)), length - at);
+          for (;;) {
+            buffer.resize(static_cast<std::size_t>(want));
+            if (doc.Read(at, buffer) != want) return false;
+            last = at + want >= length;
+            const auto lf = std::find(buffer.rbegin(), buffer.rend(), std::uint8_t{'\n'});
+            if (last || lf != buffer.rend()) {
+              const auto used = last ? buffer.size() : static_cast<std::size_t>(buffer.rend() - lf);
+              part = std::span<const std::uint8_t>(buffer).first(used);
+              at += static_cast<document::Offset>(used);
+              return true;
+            }
+            want = std::min(want * 2, length - at);
+          }
+        };
+        TextModelOptions checkedOptions = options;
+        checkedOptions.TextChecked = true;
+        return BuildTextModelInParts(model, size, next, checkedOptions);
+      }
+    }
+  }
+  const DocumentText text = TextOfDocument(doc, options.Stop);
+  if (text.tooLarge) {
+    RefuseOversizedText(model);
+    return false;
+  }
+  TextModelOptions checkedOptions = options;
+  checkedOptions.TextChecked = text.checked;
+  return BuildTextModel(model, text.bytes, checkedOptions);
 }
 
 }  // namespace tyld::ascii

@@ -1,11 +1,12 @@
 #pragma once
-// What the text model builds from while it still needs the document in one block: the
-// text check runs over the document a piece at a time first, so a file it refuses (any
-// binary file, of any size) is never copied; only a text is.
+// What the text model builds from: the text check runs over the document a piece at a time
+// first, so a file it refuses (any binary file, of any size) is never copied; a text shown
+// as it is is then read a part at a time, and only a converted one is copied whole.
 #include <atomic>
 #include <cstdint>
 #include <span>
 
+#include "ascii/text_model.h"
 #include "document/document_buffer.h"
 
 namespace tyld::ascii {
@@ -20,5 +21,11 @@ struct DocumentText {
 
 // Empty (and not too large) when `stop` turned true meanwhile or the bytes cannot be had.
 DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop = nullptr);
+
+// Builds the model of the document; what BuildTextModel gives. A text shown as it is (the
+// choice made from its start: no UTF-8, no mail, no HTML) is read `partBytes` at a time
+// and never held whole; any other document is built from TextOfDocument.
+bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
+                          std::size_t partBytes = std::size_t{4} << 20);
 
 }  // namespace tyld::ascii

@@ -119,6 +119,54 @@ bool TextModelBuilder::Split(const std::uint8_t* d, std::size_t n, bool last) {
   return true;
 }
 
+void TextModelBuilder::ClearTables(TextModel& m) {
+  m.blocks_.clear();
+  m.rows_.clear();
+  m.pageStarts_.clear();
+  m.lcBuf_.clear();
+  // The marks are allocated afresh after the split; the old ones need not wait for it.
+  TextModel::Table<std::uint8_t>().swap(m.lcMark_);
+  m.totalRows_ = 0;
+  m.columnPageCount_ = 0;
+}
+
+void TextModelBuilder::ResetForBuild(TextModel& m) {
+  ClearTables(m);
+  m.failures_.clear();
+  m.nonAsciiPos_ = 0;
+  m.rejected_ = false;
+  m.partial_ = false;
+  // Only a build that converts says so; a refused or empty document shows no conversion.
+  m.utf8Applied_ = 0;
+}
+
+void TextModelBuilder::FailSplit() {
+  m_.failures_.push_back({"バッファの再確保に失敗しました", "確認"});
+  m_.failures_.push_back({"ブロック割りに失敗しました", "確認"});
+  ClearTables(m_);
+}
+
+void TextModelBuilder::FailAllocation() {
+  ClearTables(m_);
+  switch (stage_) {
+    case Stage::Rows:
+      m_.failures_.push_back({"行データ用メモリの再割当てに失敗しました。", "確認要求"});
+      break;
+    case Stage::Pages:
+      m_.failures_.push_back({"頁データのメモリの再割当てに失敗しました。", "確認要求"});
+      break;
+    case Stage::Text:
+      m_.failures_.push_back({"バッファの再確保に失敗しました", "確認"});
+      [[fallthrough]];
+    case Stage::Blocks:
+      m_.failures_.push_back({"ブロック割りに失敗しました", "確認"});
+      break;
+    case Stage::Buffers:
+      m_.failures_.push_back({"バッファの確保に失敗しました", "確認"});
+      break;
+  }
+}
+
 void TextModelBuilder::IndexPages() {
   stage_ = Stage::Pages;
   const std::int64_t rows = m_.RowCount();

@@ -48,6 +48,15 @@ class TextModelBuilder {
   void AllocateMarks();
 
   [[nodiscard]] Stage stage() const { return stage_; }
+  // Empties the model's tables (not its failures nor its flags).
+  static void ClearTables(TextModel& m);
+  // Empties the model for a new build: tables, failures, flags.
+  static void ResetForBuild(TextModel& m);
+  // The model after a failed split (a table would outgrow its offsets): empty, with the
+  // messages that say so.
+  void FailSplit();
+  // The model after memory ran out: empty, with the messages of the step that ran out.
+  void FailAllocation();
   // The caller gave the build up (TextModelOptions::Stop).
   [[nodiscard]] bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 

@@ -50,25 +50,8 @@ void TextModel::ReleaseTables() {
 
 bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
                     const TextModelOptions& options) {
-  auto reset = [&m] {
-    m.blocks_.clear();
-    m.rows_.clear();
-    m.pageStarts_.clear();
-    m.lcBuf_.clear();
-    // The marks are allocated afresh after the split; the old ones need not wait for it.
-    TextModel::Table<std::uint8_t>().swap(m.lcMark_);
-    m.totalRows_ = 0;
-    m.columnPageCount_ = 0;
-  };
-  reset();
-  m.failures_.clear();
-  m.nonAsciiPos_ = 0;
-  m.totalRows_ = 0;
-  m.columnPageCount_ = 0;
-  m.rejected_ = false;
-  m.partial_ = false;
-  // Only a build that converts says so; a refused or empty document shows no conversion.
-  m.utf8Applied_ = 0;
+  auto reset = [&m] { TextModelBuilder::ClearTables(m); };
+  TextModelBuilder::ResetForBuild(m);
   auto finish = [&m](bool ok) {
     m.lastBuildWasText_ = ok ? 1 : 0;
     return ok;
@@ -110,9 +93,7 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
         const std::string part = Utf8ToDisplay(utf8.subspan(from, to - from));
         if (!builder.Split(reinterpret_cast<const std::uint8_t*>(part.data()), part.size(), to == utf8.size())) {
           if (builder.Stopped()) return stopped();
-          m.failures_.push_back({"バッファの再確保に失敗しました", "確認"});
-          m.failures_.push_back({"ブロック割りに失敗しました", "確認"});
-          reset();
+          builder.FailSplit();
           return finish(false);
         }
         from = to;
@@ -138,33 +119,53 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
     builder.Prepare(display.size());
     if (!builder.Split(display.data(), display.size())) {
       if (builder.Stopped()) return stopped();
-      m.failures_.push_back({"バッファの再確保に失敗しました", "確認"});
-      m.failures_.push_back({"ブロック割りに失敗しました", "確認"});
-      reset();
+      builder.FailSplit();
       return finish(false);
     }
     std::string().swap(converted);  // give the copy back before the marks are allocated
     builder.IndexPages();
     builder.AllocateMarks();
   } catch (const std::bad_alloc&) {
-    reset();
-    switch (builder.stage()) {
-      case TextModelBuilder::Stage::Rows:
-        m.failures_.push_back({"行データ用メモリの再割当てに失敗しました。", "確認要求"});
-        break;
-      case TextModelBuilder::Stage::Pages:
-        m.failures_.push_back({"頁データのメモリの再割当てに失敗しました。", "確認要求"});
-        break;
-      case TextModelBuilder::Stage::Text:
-        m.failures_.push_back({"バッファの再確保に失敗しました", "確認"});
-        [[fallthrough]];
-      case TextModelBuilder::Stage::Blocks:
-        m.failures_.push_back({"ブロック割りに失敗しました", "確認"});
-        break;
-      case TextModelBuilder::Stage::Buffers:
-        m.failures_.push_back({"バッファの確保に失敗しました", "確認"});
-        break;
+    builder.FailAllocation();
+    return finish(false);
+  }
+  return finish(true);
+}
+
+bool BuildTextModelInParts(TextModel& m, std::size_t length, const PartSource& next, const TextModelOptions& options) {
+  TextModelBuilder::ResetForBuild(m);
+  auto finish = [&m](bool ok) {
+    m.lastBuildWasText_ = ok ? 1 : 0;
+    return ok;
+  };
+  if (length == 0) return finish(true);
+  TextModelBuilder builder(m, options);
+  try {
+    builder.Prepare(length);
+    for (bool last = false; !last;) {
+      if (builder.Stopped()) {
+        TextModelBuilder::ClearTables(m);
+        return finish(false);
+      }
+      std::span<const std::uint8_t> part;
+      if (!next(part, last)) {
+        // Bytes that cannot be read show as no text at all, as when they are read whole.
+        TextModelBuilder::ClearTables(m);
+        return finish(true);
+      }
+      if (!builder.Split(part.data(), part.size(), last)) {
+        if (builder.Stopped()) {
+          TextModelBuilder::ClearTables(m);
+          return finish(false);
+        }
+        builder.FailSplit();
+        return finish(false);
+      }
     }
+    builder.IndexPages();
+    builder.AllocateMarks();
+  } catch (const std::bad_alloc&) {
+    builder.FailAllocation();
     return finish(false);
   }
   return finish(true);

@@ -39,6 +39,10 @@ struct BuildFailure {
   std::string caption;
 };
 
+// Gives the next part of the bytes to show: a part ends after an LF, or is the last one
+// (`last`); false when the bytes cannot be read.
+using PartSource = std::function<bool(std::span<const std::uint8_t>& part, bool& last)>;
+
 class TextModel {
  public:
   // Rows of the last successful build; 0 when there is nothing to show.
@@ -84,6 +88,7 @@ class TextModel {
 
  private:
   friend bool BuildTextModel(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&);
+  friend bool BuildTextModelInParts(TextModel&, std::size_t, const PartSource&, const TextModelOptions&);
   friend bool BuildTextModelStart(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&, std::size_t);
   friend class TextModelBuilder;
   friend void RefuseOversizedText(TextModel&);
@@ -110,6 +115,12 @@ class TextModel {
 // failure (see Failures()) and when stopped; the result is kept as LastBuildWasText().
 bool BuildTextModel(TextModel& model, std::span<const std::uint8_t> doc,
                     const TextModelOptions& options);
+
+// As BuildTextModel for `length` bytes shown as they are and checked already (see
+// TextChecked), read a part at a time, so they are never held whole; bytes that cannot be
+// read give an empty model, as an unreadable document does.
+bool BuildTextModelInParts(TextModel& model, std::size_t length, const PartSource& next,
+                           const TextModelOptions& options);
 
 // The rows of the document's start only, to show while the whole build runs: the lines
 // that end within its first `bytes` bytes (of the UTF-8 text for a converted one), shown
