@@ -43,10 +43,13 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 cmake --build build-win
 step "cross build"
 
-# Wine's own start-up is not Tyld's: a prefix that cannot be made skips the part.
-/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1 && /usr/lib/wine/wineserver -w ||
-  skip "wine could not make a prefix"
-mkdir -p "$WINEPREFIX" && touch "$WINEPREFIX/.tyld-ready"
+# Wine's own start-up is not Tyld's: a prefix that cannot be made skips the part. Its server
+# and services stay up for the suite, started here with their output going nowhere: services
+# a test program started would hold ctest's pipe open and stall it.
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p 600 </dev/null >/dev/null 2>&1 || true
+/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1 || skip "wine could not make a prefix"
+touch "$WINEPREFIX/.tyld-ready"
 (cd build-win && ctest -j2 --output-on-failure --timeout 900)
 step "suite under wine64"
 
