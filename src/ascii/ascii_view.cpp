@@ -43,7 +43,15 @@ AsciiView::AsciiView(const pages::Workspace& workspace, QWidget* parent)
   poll_->setInterval(50);
   connect(poll_, &QTimer::timeout, this, &AsciiView::PollModelBuild);
   screen_.NewDocument();
+  // A document loaded before the view was made (the file named at start-up) is built as
+  // a newly loaded one is: a big one on the worker, the window answering meanwhile.
+  if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
   Start();
+  if (screen_.Deferred) {
+    StartModelBuild();
+  } else {
+    screen_.Step = AsciiScreen::ModelStep::Build;
+  }
 }
 
 AsciiView::~AsciiView() { StopModelBuild(); }
