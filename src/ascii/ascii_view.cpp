@@ -43,7 +43,15 @@ AsciiView::AsciiView(const pages::Workspace& workspace, QWidget* parent)
   poll_->setInterval(50);
   connect(poll_, &QTimer::timeout, this, &AsciiView::PollModelBuild);
   screen_.NewDocument();
+  // A document loaded before the view was made (the file named at start-up) is built as
+  // a newly loaded one is: a big one on the worker, the window answering meanwhile.
+  if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
   Start();
+  if (screen_.Deferred) {
+    StartModelBuild();
+  } else {
+    screen_.Step = AsciiScreen::ModelStep::Build;
+  }
 }
 
 AsciiView::~AsciiView() { StopModelBuild(); }
@@ -81,16 +89,17 @@ void AsciiView::StartModelBuild() {
   options.RowsFound = &rowsFound_;
   options.Stop = &stop_;
   worker_ = std::thread([this, options, doc = &std::as_const(doc), model = next_.get(),
-                         start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild]() mutable {
-    const DocumentText text = TextOfDocument(*doc, &stop_);
-    options.TextChecked = text.checked;
-    if (BuildTextModelStart(*start, text.bytes, options, startBytes)) startBuilt_.store(true, std::memory_order_release);
+                         start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild] {
+    const DocumentReading reading = ReadForModel(*doc, options);
+    // A text read in parts gives its start's rows from its first bytes (one more than the
+    // start, so the start is known not to be the whole).
+    const std::vector<std::uint8_t> head =
+        reading.inParts ? doc->ReadRange(0, static_cast<document::Offset>(startBytes) + 1) : std::vector<std::uint8_t>();
+    if (BuildTextModelStart(*start, reading.inParts ? std::span<const std::uint8_t>(head) : reading.text.bytes, options,
+                            startBytes))
+      startBuilt_.store(true, std::memory_order_release);
     if (hold) hold(stop_);
-    if (text.tooLarge) {
-      RefuseOversizedText(*model);
-    } else {
-      BuildTextModel(*model, text.bytes, options);
-    }
+    BuildModelFromReading(*model, *doc, reading, options);
     built_.store(true, std::memory_order_release);
   });
   poll_->start();

@@ -53,8 +53,7 @@ DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atom
   return {doc.Contiguous(length), false, true};
 }
 
-bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
-                          std::size_t partBytes) {
+DocumentReading ReadForModel(const document::DocumentBuffer& doc, const TextModelOptions& options) {
   const document::Offset length = doc.Length();
   const auto size = static_cast<std::size_t>(length);
   const std::size_t headBytes = length > 0 && static_cast<std::uint64_t>(length) <= kMaxTextBytes
@@ -64,41 +63,51 @@ bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc,
     const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
     if (head.size() == headBytes && ChooseDisplay(head, options).kind == DisplayChoice::Kind::AsIs) {
       const CheckedText checked = CheckDocument(doc, options.Stop);
-      if (checked.complete && checked.refused < 0) {
-        // Parts end after an LF, as a row never runs over one; a line longer than a part
-        // is read on to its end.
-        std::vector<std::uint8_t> buffer;
-        document::Offset at = 0;
-        const auto next = [&](std::span<const std::uint8_t>& part, bool& last) {
-          document::Offset want = std::min(static_cast<document::Offset>(std::max<std::size_t>(partBytes, 1)), length - at);
-          for (;;) {
-            buffer.resize(static_cast<std::size_t>(want));
-            if (doc.Read(at, buffer) != want) return false;
-            last = at + want >= length;
-            const auto lf = std::find(buffer.rbegin(), buffer.rend(), std::uint8_t{'\n'});
-            if (last || lf != buffer.rend()) {
-              const auto used = last ? buffer.size() : static_cast<std::size_t>(buffer.rend() - lf);
-              part = std::span<const std::uint8_t>(buffer).first(used);
-              at += static_cast<document::Offset>(used);
-              return true;
-            }
-            want = std::min(want * 2, length - at);
-          }
-        };
-        TextModelOptions checkedOptions = options;
-        checkedOptions.TextChecked = true;
-        return BuildTextModelInParts(model, size, next, checkedOptions);
-      }
+      if (checked.complete && checked.refused < 0) return {true, {}};
     }
   }
-  const DocumentText text = TextOfDocument(doc, options.Stop);
-  if (text.tooLarge) {
-    RefuseOversizedText(model);
-    return false;
-  }
+  return {false, TextOfDocument(doc, options.Stop)};
+}
+
+bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc, const DocumentReading& reading,
+                           const TextModelOptions& options, std::size_t partBytes) {
   TextModelOptions checkedOptions = options;
-  checkedOptions.TextChecked = text.checked;
-  return BuildTextModel(model, text.bytes, checkedOptions);
+  if (!reading.inParts) {
+    if (reading.text.tooLarge) {
+      RefuseOversizedText(model);
+      return false;
+    }
+    checkedOptions.TextChecked = reading.text.checked;
+    return BuildTextModel(model, reading.text.bytes, checkedOptions);
+  }
+  const document::Offset length = doc.Length();
+  // Parts end after an LF, as a row never runs over one; a line longer than a part is
+  // read on to its end.
+  std::vector<std::uint8_t> buffer;
+  document::Offset at = 0;
+  const auto next = [&](std::span<const std::uint8_t>& part, bool& last) {
+    document::Offset want = std::min(static_cast<document::Offset>(std::max<std::size_t>(partBytes, 1)), length - at);
+    for (;;) {
+      buffer.resize(static_cast<std::size_t>(want));
+      if (doc.Read(at, buffer) != want) return false;
+      last = at + want >= length;
+      const auto lf = std::find(buffer.rbegin(), buffer.rend(), std::uint8_t{'\n'});
+      if (last || lf != buffer.rend()) {
+        const auto used = last ? buffer.size() : static_cast<std::size_t>(buffer.rend() - lf);
+        part = std::span<const std::uint8_t>(buffer).first(used);
+        at += static_cast<document::Offset>(used);
+        return true;
+      }
+      want = std::min(want * 2, length - at);
+    }
+  };
+  checkedOptions.TextChecked = true;
+  return BuildTextModelInParts(model, static_cast<std::size_t>(length), next, checkedOptions);
+}
+
+bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
+                          std::size_t partBytes) {
+  return BuildModelFromReading(model, doc, ReadForModel(doc, options), options, partBytes);
 }
 
 }  // namespace tyld::ascii

@@ -22,6 +22,16 @@ struct DocumentText {
 // Empty (and not too large) when `stop` turned true meanwhile or the bytes cannot be had.
 DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop = nullptr);
 
+// How the model of a document is built: from the document a part at a time (a text shown
+// as it is, checked already), or from TextOfDocument's block.
+struct DocumentReading {
+  bool inParts = false;
+  DocumentText text;  // when not in parts
+};
+DocumentReading ReadForModel(const document::DocumentBuffer& doc, const TextModelOptions& options);
+bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc, const DocumentReading& reading,
+                           const TextModelOptions& options, std::size_t partBytes = std::size_t{4} << 20);
+
 // Builds the model of the document; what BuildTextModel gives. A text shown as it is (the
 // choice made from its start: no UTF-8, no mail, no HTML) is read `partBytes` at a time
 // and never held whole; any other document is built from TextOfDocument.

@@ -1,6 +1,7 @@
 #include "binary/binary_view.h"
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
 #include <utility>
 
@@ -36,6 +37,9 @@ BinaryView::BinaryView(const pages::Workspace& workspace, QWidget* parent)
   setWindowTitle(QStringLiteral("バイナリ画面"));
   connect(&Shared().document, &document::DocumentBuffer::Loaded, this, &BinaryView::ShowNewDocument);
   connect(&Shared().document, &document::DocumentBuffer::Changed, this, &BinaryView::ShowChangedBytes);
+  countPoll_ = new QTimer(this);
+  countPoll_->setInterval(100);
+  connect(countPoll_, &QTimer::timeout, this, &BinaryView::PollCount);
   Start();
 }
 
@@ -57,6 +61,7 @@ void BinaryView::ShowNewDocument() {
   Shared().searches.bytes.ByteSearchActive = 0;
   Shared().searches.marks.Clear();
   SetSearchTitle(QString());
+  StopCount();
   ClearHit();
   sequenceShown_ = false;
   SetCurrentPage(0);
@@ -74,6 +79,7 @@ void BinaryView::ShowChangedBytes() {
     (void)search::RunSequenceSearch(Reader(), Shared().document.Length(), searches.marks, searches.sequence);
     if (sequenceSearch_) sequenceSearch_->RefreshList();
   }
+  StartCount();  // the edited bytes may hit or not
   viewport()->update();
 }
 
@@ -127,14 +133,46 @@ void BinaryView::ApplyByteSearch() {
   search::MatchBytes(Shared().searches.marks, state);
   sequenceShown_ = false;  // matching bytes sets every mark afresh
   SetSearchTitle(tools::Q(search::ByteSearchTitle(state)));
+  StartCount();
   ClearHit();
   viewport()->update();
+}
+
+QString BinaryView::TitleExtra() const {
+  if (searchTitle_.isEmpty()) return {};
+  QString count;
+  if (count_.Running()) count = QStringLiteral("該当=計数中 %1% ").arg(count_.Percent());
+  else if (const auto n = count_.Result()) count = QStringLiteral("該当=%1 ").arg(*n);
+  else if (countStopped_) count = QStringLiteral("該当=中止 ");
+  return searchTitle_ + QLatin1Char(' ') + count;
+}
+
+void BinaryView::StartCount() {
+  countStopped_ = false;
+  if (Shared().searches.bytes.ByteSearchActive == 0) {
+    StopCount();
+    return;
+  }
+  count_.Start(Shared().document.TakeSnapshot(), search::MarkedValuesOf(Shared().searches.marks));
+  countPoll_->start();
+  PollCount();
+}
+
+void BinaryView::StopCount() {
+  count_.Stop();
+  countPoll_->stop();
+}
+
+void BinaryView::PollCount() {
+  if (!count_.Running()) countPoll_->stop();
+  setWindowTitle(TitleText());
 }
 
 void BinaryView::CancelByteSearch() {
   search::CancelByteSearch(Shared().searches.marks, Shared().searches.bytes);
   sequenceShown_ = false;
   SetSearchTitle(QString());
+  StopCount();
   ClearHit();
   viewport()->update();
 }
@@ -179,8 +217,13 @@ void BinaryView::StepByteHit(bool forward) {
   } else if (paging.PageCount() > 0) {
     from = forward ? paging.FirstOffset(page) : paging.LastOffset(page);
   }
-  const search::HitStep step =
-      search::StepToMarkedByte(Shared().searches.marks, Reader(), Shared().document.Length(), from, forward);
+  // A finished count answers "none at all" or "none further" without another pass.
+  const search::Highlights& marks = Shared().searches.marks;
+  std::optional<bool> anyMarked;
+  if (const auto n = count_.Result()) anyMarked = *n > 0 || !marks.ranges.empty();
+  const document::DocumentBuffer* doc = &Shared().document;
+  const search::HitStep step = search::StepToMarkedByte(
+      marks, Reader(), doc->Length(), from, forward, [doc](std::int64_t at) { return doc->NextData(at); }, anyMarked);
   switch (step.result) {
     case search::HitStep::Result::Found:
       ShowHit(step.position, step.position + 1);
@@ -193,6 +236,13 @@ void BinaryView::StepByteHit(bool forward) {
 }
 
 void BinaryView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && count_.Running()) {
+    StopCount();
+    countStopped_ = true;
+    setWindowTitle(TitleText());
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_F3) {
     StepByteHit(!(event->modifiers() & Qt::ShiftModifier));
     event->accept();
@@ -234,6 +284,7 @@ void BinaryView::RunSequenceSearch() {
           search::RunSequenceSearch(Reader(), Shared().document.Length(), Shared().searches.marks, state))
     tools::ShowNotice(this, *notice);
   sequenceShown_ = true;
+  StartCount();  // the byte search's marks of the bit the sequence took no longer show
   if (sequenceSearch_) sequenceSearch_->RefreshList();
   viewport()->update();
 }

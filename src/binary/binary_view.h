@@ -4,7 +4,10 @@
 #include <QPointer>
 #include <QString>
 
+class QTimer;
+
 #include "binary/binary_screen.h"
+#include "binary/hit_count.h"
 #include "tools/position_calculator_window.h"
 #include "pages/paged_view.h"
 #include "search/highlights.h"
@@ -26,7 +29,7 @@ class BinaryView : public pages::PagedView {
   // Bytes changed in place: the searches shown are marked again for the new bytes.
   void ShowChangedBytes();
   // Shows the page of a 1-based byte position, or says it is past the last page.
-  // Positions are unsigned 32-bit: 4294967295 is a position past any data, never -1.
+  // Positions are 64-bit: any byte of any file has one.
   void JumpToPosition(qint64 position);
   // Shows the page of a search hit (bytes [offset, offset + length)), marks its bytes as
   // a sequence hit and frames them; past the data it says so and stays.
@@ -34,8 +37,10 @@ class BinaryView : public pages::PagedView {
   // F3 / Shift+F3: the next or previous marked byte, from the framed hit when it is on the
   // current page, else from the current page; at either end a message and no move.
   void StepByteHit(bool forward);
-  // The byte search over the loaded data with the stored entries, and its title.
+  // The byte search over the loaded data with the stored entries, and its title; its
+  // hits are counted on a worker ("該当=計数中 n%", then "該当=n"), Esc gives the count up.
   void ApplyByteSearch();
+  [[nodiscard]] const HitCount& Count() const { return count_; }
 
   [[nodiscard]] BinaryScreen& Screen() { return screen_; }
   // Extra title text while a byte search is active (set by the search tools).
@@ -53,9 +58,7 @@ class BinaryView : public pages::PagedView {
   void paintEvent(QPaintEvent* event) override;
   bool ExecPageFormatDialog() override;
   // Set apart from the orientation that follows it.
-  [[nodiscard]] QString TitleExtra() const override {
-    return searchTitle_.isEmpty() ? QString() : searchTitle_ + QLatin1Char(' ');
-  }
+  [[nodiscard]] QString TitleExtra() const override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -69,11 +72,18 @@ class BinaryView : public pages::PagedView {
   void OpenPositionCalculator();
   void ShowHit(std::int64_t first, std::int64_t end);
   void ClearHit();
+  // The count of the active byte search from scratch, or none.
+  void StartCount();
+  void StopCount();
+  void PollCount();
 
   BinaryScreen screen_;
   QString searchTitle_;
   bool sequenceShown_ = false;  // the marks hold a byte-sequence search
   bool pagePainted_ = false;
+  HitCount count_;
+  bool countStopped_ = false;  // Esc gave the count up
+  QTimer* countPoll_ = nullptr;
   QPointer<tools::ByteEditorWindow> byteEditor_;
   QPointer<tools::SequenceSearchWindow> sequenceSearch_;
   QPointer<tools::PositionCalculatorWindow> positionCalculator_;

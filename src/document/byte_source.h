@@ -26,6 +26,8 @@ class ByteSource {
   // ends first (a file cut short since it was opened ends where it now ends), -1 when the
   // bytes cannot be read at all. Safe to call from several threads.
   virtual Offset ReadAt(Offset offset, std::span<std::uint8_t> out) const = 0;
+  // Where bytes other than 0 may start at or after `offset` (a sparse file's holes read 0).
+  [[nodiscard]] virtual Offset NextData(Offset offset) const { return offset; }
 };
 
 class MemorySource final : public ByteSource {
@@ -46,6 +48,7 @@ class FileSource final : public ByteSource {
 
   explicit FileSource(std::unique_ptr<platform::PositionedFile> file) : file_(std::move(file)) {}
   Offset ReadAt(Offset offset, std::span<std::uint8_t> out) const override;
+  [[nodiscard]] Offset NextData(Offset offset) const override { return file_->NextData(offset); }
   [[nodiscard]] const platform::FileIdentity& Identity() const { return file_->Identity(); }
   [[nodiscard]] bool Current(platform::FileIdentity& identity) const { return file_->Current(identity); }
 

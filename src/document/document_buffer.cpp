@@ -63,17 +63,60 @@ bool DocumentBuffer::SourceUnchanged() const {
   return file_->Current(now) && now.size == expected.size && now.modifiedNs == expected.modifiedNs;
 }
 
-Offset DocumentBuffer::Read(Offset offset, std::span<std::uint8_t> out) const {
-  if (offset < 0 || source_ == nullptr) return offset < 0 ? -1 : 0;
-  if (offset >= length_) return 0;
-  out = out.first(static_cast<std::size_t>(std::min<Offset>(static_cast<Offset>(out.size()), length_ - offset)));
-  Offset got = source_->ReadAt(offset, out);
+namespace {
+
+// The data's bytes as the source has them, then the shown 0x1A and the edits on top.
+Offset ReadEdited(const ByteSource* source, Offset length, Offset shownNulAt,
+                  const std::map<Offset, std::uint8_t>& overlay, Offset offset, std::span<std::uint8_t> out) {
+  if (offset < 0 || source == nullptr) return offset < 0 ? -1 : 0;
+  if (offset >= length) return 0;
+  out = out.first(static_cast<std::size_t>(std::min<Offset>(static_cast<Offset>(out.size()), length - offset)));
+  const Offset got = source->ReadAt(offset, out);
   if (got <= 0) return got;
   const Offset end = offset + got;
-  if (shownNulAt_ >= offset && shownNulAt_ < end) out[static_cast<std::size_t>(shownNulAt_ - offset)] = 0x1A;
-  for (auto it = overlay_.lower_bound(offset); it != overlay_.end() && it->first < end; ++it)
+  if (shownNulAt >= offset && shownNulAt < end) out[static_cast<std::size_t>(shownNulAt - offset)] = 0x1A;
+  for (auto it = overlay.lower_bound(offset); it != overlay.end() && it->first < end; ++it)
     out[static_cast<std::size_t>(it->first - offset)] = it->second;
   return got;
+}
+
+// The source's next data, but never past an edited byte or the shown 0x1A: those need not
+// read 0.
+Offset NextDataEdited(const ByteSource* source, Offset length, Offset shownNulAt,
+                      const std::map<Offset, std::uint8_t>& overlay, Offset offset) {
+  offset = std::max<Offset>(offset, 0);
+  if (source == nullptr || offset >= length) return std::max(offset, length);
+  Offset next = std::min(source->NextData(offset), length);
+  if (shownNulAt >= offset) next = std::min(next, shownNulAt);
+  if (const auto it = overlay.lower_bound(offset); it != overlay.end()) next = std::min(next, it->first);
+  return std::max(next, offset);
+}
+
+}  // namespace
+
+Offset DocumentBuffer::Read(Offset offset, std::span<std::uint8_t> out) const {
+  return ReadEdited(source_.get(), length_, shownNulAt_, overlay_, offset, out);
+}
+
+Offset DocumentBuffer::NextData(Offset offset) const {
+  return NextDataEdited(source_.get(), length_, shownNulAt_, overlay_, offset);
+}
+
+DocumentBuffer::Snapshot DocumentBuffer::TakeSnapshot() const {
+  Snapshot s;
+  s.source_ = source_;
+  s.length_ = source_ != nullptr ? length_ : 0;
+  s.shownNulAt_ = shownNulAt_;
+  s.overlay_ = overlay_;
+  return s;
+}
+
+Offset DocumentBuffer::Snapshot::Read(Offset offset, std::span<std::uint8_t> out) const {
+  return ReadEdited(source_.get(), length_, shownNulAt_, overlay_, offset, out);
+}
+
+Offset DocumentBuffer::Snapshot::NextData(Offset offset) const {
+  return NextDataEdited(source_.get(), length_, shownNulAt_, overlay_, offset);
 }
 
 std::vector<std::uint8_t> DocumentBuffer::ReadRange(Offset offset, Offset count) const {

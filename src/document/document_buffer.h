@@ -61,6 +61,27 @@ class DocumentBuffer : public QObject {
   Offset Read(Offset offset, std::span<std::uint8_t> out) const;
   // The same into a new vector, cut to what could be read.
   [[nodiscard]] std::vector<std::uint8_t> ReadRange(Offset offset, Offset count) const;
+  // Where bytes other than 0 may start at or after `offset` (at most Length()): every byte
+  // before it reads 0, as a sparse file's holes do, so a scan for other bytes skips them.
+  [[nodiscard]] Offset NextData(Offset offset) const;
+
+  // The data as it is now, for a reader on another thread: later edits, loads and clears
+  // leave it as it was (it shares the file reader and copies the edits).
+  class Snapshot {
+   public:
+    [[nodiscard]] Offset Length() const { return length_; }
+    // As DocumentBuffer::Read and NextData.
+    Offset Read(Offset offset, std::span<std::uint8_t> out) const;
+    [[nodiscard]] Offset NextData(Offset offset) const;
+
+   private:
+    friend class DocumentBuffer;
+    std::shared_ptr<const ByteSource> source_;
+    Offset length_ = 0;
+    Offset shownNulAt_ = -1;
+    std::map<Offset, std::uint8_t> overlay_;
+  };
+  [[nodiscard]] Snapshot TakeSnapshot() const;
 
   // The data's first `count` bytes (at most Length()) as one block, for readers that still
   // need all of it in one piece; edits keep it current and new content drops it. Empty when
@@ -163,7 +184,7 @@ class DocumentBuffer : public QObject {
   void ResetHistory(bool modified);
   void DropContiguous();
 
-  std::unique_ptr<ByteSource> source_;
+  std::shared_ptr<const ByteSource> source_;  // shared with snapshots
   const FileSource* file_ = nullptr;  // source_ when it reads a file
   Offset length_ = 0;
   std::map<Offset, std::uint8_t> overlay_;

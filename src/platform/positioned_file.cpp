@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -94,6 +95,9 @@ std::int64_t PositionedFile::ReadAt(std::int64_t offset, std::span<std::uint8_t>
   return static_cast<std::int64_t>(got);
 }
 
+// Holes of sparse files are not looked for here: every byte may be data.
+std::int64_t PositionedFile::NextData(std::int64_t offset) const { return offset; }
+
 std::int64_t PositionedFile::CurrentSize() const {
   LARGE_INTEGER size{};
   return GetFileSizeEx(HandleOf(fd_), &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
@@ -159,6 +163,16 @@ std::int64_t PositionedFile::ReadAt(std::int64_t offset, std::span<std::uint8_t>
     got += static_cast<std::size_t>(n);
   }
   return static_cast<std::int64_t>(got);
+}
+
+std::int64_t PositionedFile::NextData(std::int64_t offset) const {
+#ifdef SEEK_DATA
+  // lseek moves the descriptor's position, which nothing here uses: reads name their offset.
+  const off_t at = ::lseek(fd_, static_cast<off_t>(offset), SEEK_DATA);
+  if (at >= 0) return std::max<std::int64_t>(at, offset);
+  if (errno == ENXIO) return std::max(offset, CurrentSize());  // only a hole follows (or the end)
+#endif
+  return offset;
 }
 
 std::int64_t PositionedFile::CurrentSize() const {

@@ -37,6 +37,10 @@ class PositionedFile {
   // Reads up to out.size() bytes at `offset`: the count read (fewer at the file's end,
   // also when it got shorter since), or -1 when the system refuses the read.
   [[nodiscard]] std::int64_t ReadAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+  // Where data may start at or after `offset`: the bytes before it are a hole the system
+  // knows of (they read 0). `offset` itself where the system cannot tell; the file's size
+  // when only a hole follows.
+  [[nodiscard]] std::int64_t NextData(std::int64_t offset) const;
 
  private:
   explicit PositionedFile(int fd) : fd_(fd) {}

@@ -46,47 +46,16 @@ std::string ByteSearchTitle(const ByteSearchState& state) {
 }
 
 HitStep StepToMarkedByte(const Highlights& marks, const ByteReader& read, std::int64_t length,
-                         std::int64_t from, bool forward) {
+                         std::int64_t from, bool forward, const NextDataFinder& nextData,
+                         std::optional<bool> anyMarked) {
   if (!marks.Any() || length <= 0) return {};
-  // The marks of a piece at a time, computed from its bytes.
-  constexpr std::int64_t kPiece = std::int64_t{1} << 20;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kPiece));
-  std::vector<std::uint8_t> mk(static_cast<std::size_t>(kPiece));
-  const auto marked = [](std::uint8_t m) { return (m & 0x0F) != 0; };
-  // Marks of [at, at + n): false when nothing could be read there.
-  auto piece = [&](std::int64_t at, std::int64_t n) {
-    const std::int64_t got = read(at, std::span(bytes.data(), static_cast<std::size_t>(n)));
-    if (got <= 0) return std::int64_t{0};
-    MarkRange(marks, std::span(bytes.data(), static_cast<std::size_t>(got)), at, std::span(mk.data(), static_cast<std::size_t>(got)));
-    return got;
-  };
-  if (forward) {
-    for (std::int64_t at = std::max<std::int64_t>(from, 0); at < length;) {
-      const std::int64_t got = piece(at, std::min(kPiece, length - at));
-      if (got <= 0) break;
-      const auto it = std::find_if(mk.begin(), mk.begin() + got, marked);
-      if (it != mk.begin() + got) return {HitStep::Result::Found, at + (it - mk.begin())};
-      at += got;
-    }
-  } else {
-    for (std::int64_t end = std::min(from + 1, length); end > 0;) {
-      const std::int64_t at = std::max<std::int64_t>(0, end - kPiece);
-      const std::int64_t got = piece(at, end - at);
-      if (got <= 0) break;
-      for (std::int64_t k = got - 1; k >= 0; --k)
-        if (marked(mk[static_cast<std::size_t>(k)])) return {HitStep::Result::Found, at + k};
-      end = at;
-    }
+  if (forward ? from < length : from >= 0) {
+    const std::int64_t hit = FindMarkedByte(marks, read, nextData, length, from, forward);
+    if (hit >= 0) return {HitStep::Result::Found, hit};
   }
-  // Only a miss pays for looking at the whole data.
-  HitStep step;
-  for (std::int64_t at = 0; at < length;) {
-    const std::int64_t got = piece(at, std::min(kPiece, length - at));
-    if (got <= 0) break;
-    if (std::any_of(mk.begin(), mk.begin() + got, marked)) return {HitStep::Result::NoneFurther, 0};
-    at += got;
-  }
-  return step;
+  // Only a miss asks whether there is any hit at all.
+  if (!anyMarked) anyMarked = FindMarkedByte(marks, read, nextData, length, 0, true) >= 0;
+  return {*anyMarked ? HitStep::Result::NoneFurther : HitStep::Result::NoneAtAll, 0};
 }
 
 }  // namespace tyld::search

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "search/highlights.h"
+#include "search/hit_scan.h"
 #include "search/notice.h"
 
 namespace tyld::search {
@@ -45,9 +46,12 @@ struct HitStep {
   enum class Result { Found, NoneAtAll, NoneFurther } result = Result::NoneAtAll;
   std::int64_t position = 0;
 };
-// The data is read a piece at a time through `read` (`length` bytes).
+// The data is read a piece at a time through `read` (`length` bytes), skipping what
+// `nextData` knows reads 0 where no search marks a 0 byte. `anyMarked`, when known (a
+// finished count), tells a miss apart without a pass over the whole data.
 HitStep StepToMarkedByte(const Highlights& marks, const ByteReader& read, std::int64_t length,
-                         std::int64_t from, bool forward);
+                         std::int64_t from, bool forward, const NextDataFinder& nextData = {},
+                         std::optional<bool> anyMarked = std::nullopt);
 
 inline const Notice kNoMarkedBytes{"サーチされたバイトがありません。", kCaptionConfirm};
 inline const Notice kNoLaterHit{"これより後に該当バイトはありません。", kCaptionConfirm};

@@ -348,7 +348,9 @@ TEST_F(ScreenWiring, ByteSearchMarksBytesAndNamesThemInTheTitle) {
                        combos[1]->setCurrentIndex(4);
                        d.accept();
                      });
-  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h] Landscape"))) << bin_->TitleText().toStdString();
+  // The hits are counted on a worker: three bytes of the four.
+  ASSERT_TRUE(QTest::qWaitFor([this] { return !bin_->Count().Running(); }, 5000));
+  EXPECT_TRUE(bin_->TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [0A h0D h] 該当=3 Landscape"))) << bin_->TitleText().toStdString();
   Picture("byte_search.png");
   EXPECT_EQ(BinMarks(),
             (std::vector<std::uint8_t>{0x01, 0, 0x08, 0x01}));

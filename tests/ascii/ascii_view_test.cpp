@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <chrono>
 #include <thread>
 
@@ -361,6 +362,27 @@ TEST_F(AscDrawTest, RowsBuiltOnAWorkerMatchTheRowsBuiltOnTheSpot) {
   EXPECT_FALSE(state_.document.Busy());
   EXPECT_EQ(background.Screen().SheetCount, 1);
   sameSheets();
+}
+
+// A big document loaded before the view is made (the file named at start-up) gets its
+// rows on the worker too: the view is made at once, and the rows match a build on the spot.
+TEST_F(AscDrawTest, AViewMadeOverABigLoadedDocumentBuildsItsRowsOnTheWorker) {
+  AsciiView onTheSpot(state_.workspace);
+  onTheSpot.BackgroundFrom = std::numeric_limits<std::int64_t>::max();
+  std::string text;
+  const std::string line = platform::codepage::FromUtf8("日本語のテキスト\r\n");
+  while (text.size() < (std::size_t{9} << 20)) text += line;
+  Load("big.txt", text);
+  AsciiView view(state_.workspace);
+  EXPECT_TRUE(view.Building());
+  EXPECT_TRUE(state_.document.Busy());
+  for (int i = 0; i < 1500 && view.Building(); ++i) QTest::qWait(20);
+  ASSERT_FALSE(view.Building());
+  EXPECT_FALSE(state_.document.Busy());
+  ASSERT_GT(onTheSpot.PageCount(), 1);
+  EXPECT_EQ(view.PageCount(), onTheSpot.PageCount());
+  const int last = onTheSpot.PageCount() - 1;
+  EXPECT_EQ(view.Screen().PageText(last, last + 1), onTheSpot.Screen().PageText(last, last + 1));
 }
 
 // A big text's first sheets come from the rows of its start before the whole build is

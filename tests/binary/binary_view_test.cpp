@@ -333,5 +333,46 @@ TEST_F(TyldViewTest, PagesPastTheScrollBarsRangeAreReached) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+// The byte search on a 64 GiB sparse file: the count skips the holes the system knows of,
+// comes into the title, and F3 goes from the first hit to the last and stops there.
+TEST_F(TyldViewTest, ByteSearchCountsAndStepsThroughASparseFile) {
+  const QString path = dir_.filePath(QStringLiteral("sparse.bin"));
+  const std::int64_t size = std::int64_t{64} << 30;
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.seek(10));
+    f.write("A", 1);
+    ASSERT_TRUE(f.seek(size - 100));
+    f.write("A", 1);
+    ASSERT_TRUE(f.resize(size));
+  }
+  BinaryView view(state_.workspace);
+  state_.document.LoadDataFile(path.toStdString());
+  SearchByteA(state_.searches);
+  view.ApplyByteSearch();
+  // Where the system does not know the holes the count reads them: give it the time.
+  ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.Count().Running(); }, 600000));
+  EXPECT_EQ(view.Count().Result(), 2);
+  EXPECT_TRUE(view.TitleText().contains(QStringLiteral("ﾊﾞｲﾄｻｰﾁ中 [41 h] 該当=2 "))) << view.TitleText().toStdString();
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.Screen().hitFirst, 10);
+  QTest::keyClick(&view, Qt::Key_F3);
+  EXPECT_EQ(view.Screen().hitFirst, size - 100);
+  EXPECT_EQ(view.CurrentPage(), (size - 100) / 256);
+  QTest::keyClick(&view, Qt::Key_F3);
+  ASSERT_FALSE(boxes_.Calls().empty());
+  EXPECT_EQ(boxes_.Calls().back().text, QStringLiteral("これより後に該当バイトはありません。"));
+  QTest::keyClick(&view, Qt::Key_F3, Qt::ShiftModifier);
+  EXPECT_EQ(view.Screen().hitFirst, 10);
+  // Esc gives a running count up; new data drops it.
+  view.ApplyByteSearch();
+  QTest::keyClick(&view, Qt::Key_Escape);
+  EXPECT_FALSE(view.Count().Running());
+  Load(FourHits());
+  EXPECT_FALSE(view.Count().Running());
+  EXPECT_FALSE(view.Count().Result().has_value());
+}
+
 }  // namespace
 }  // namespace tyld::binary

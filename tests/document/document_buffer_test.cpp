@@ -142,6 +142,38 @@ TEST_F(DocumentBufferTest, AFiveGibibyteFileReadsAtItsEnd) {
   EXPECT_EQ(doc_.Overlay().size(), 1u);
 }
 
+// A sparse file's holes read 0 and are known as such, but an edit inside one and the final
+// byte shown as 0x1A are not; a snapshot keeps the data as it was when taken.
+TEST_F(DocumentBufferTest, HolesAreKnownAndSnapshotsKeepTheirData) {
+  const Offset size = Offset{1} << 30;
+  const std::string path = Write("holes.bin", Bytes(4096, 'a'));
+  fs::resize_file(path, size);
+  doc_.LoadDataFile(path);
+  ASSERT_EQ(doc_.Length(), size);
+  EXPECT_EQ(doc_.NextData(10), 10);
+  // The system may know the hole (most do) or not: either way nothing before the answer
+  // reads other than 0, and the final 0x00 (shown 0x1A) is never skipped.
+  const Offset inHole = Offset{1} << 20;
+  const Offset next = doc_.NextData(inHole);
+  EXPECT_GE(next, inHole);
+  EXPECT_LE(next, size - 1);
+  ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{inHole + 5, 'x'}}));
+  EXPECT_LE(doc_.NextData(inHole), inHole + 5);
+  EXPECT_EQ(doc_.NextData(size), size);
+
+  const DocumentBuffer::Snapshot before = doc_.TakeSnapshot();
+  ASSERT_TRUE(doc_.WriteBytes(std::vector<ByteWrite>{{inHole + 6, 'y'}}));
+  Bytes got(3);
+  ASSERT_EQ(before.Read(inHole + 5, got), 3);
+  EXPECT_EQ(got, (Bytes{'x', 0, 0}));
+  ASSERT_EQ(before.Read(size - 1, std::span(got).first(1)), 1);
+  EXPECT_EQ(got[0], 0x1A);
+  doc_.Clear();  // the snapshot still reads its file
+  ASSERT_EQ(before.Read(0, got), 3);
+  EXPECT_EQ(got, (Bytes{'a', 'a', 'a'}));
+  EXPECT_LE(before.NextData(inHole), inHole + 5);
+}
+
 // Whatever cannot be read loads as empty data under the path's names.
 TEST_F(DocumentBufferTest, UnreadablePathsLoadAsEmptyData) {
   fs::create_directory(dir_ / "sub.d");
