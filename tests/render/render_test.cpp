@@ -778,5 +778,26 @@ TEST_F(RenderTest, EverySettingsFieldAtItsExtremesRendersBothScreens) {
   }
 }
 
+// The last page of a 5 GiB sparse file costs that page: its text names addresses past 32
+// bits and shows the file's last bytes; a range past the end is cut to it.
+TEST_F(RenderTest, LastPageOfAFiveGibibyteSparseFile) {
+  const std::string path = Write("sparse.bin", "");
+  const std::int64_t size = std::int64_t{5} << 30;
+  {
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(size - 16));
+    f.write("the final bytes!", 16);
+  }
+  // Three blocks of 256 bytes a page by default: 6990507 pages, the last one half full.
+  ASSERT_EQ(Run({"--screen", "binary", "--format", "txt", "--pages", "6990507-99999999", "--out", "-", path}), kDone)
+      << err_.str();
+  const std::string out = out_.str();
+  EXPECT_NE(out.find("13FFFFFF0: 74 68 65 20 66 69 6E 61  6C 20 62 79 74 65 73 21"), std::string::npos) << out;
+  EXPECT_NE(out.find("- 6990507 -"), std::string::npos);
+  EXPECT_NE(out.find("13FFFFE00:"), std::string::npos);
+  EXPECT_EQ(out.find("13FFFFDF0:"), std::string::npos);  // the page before is not written
+}
+
 }  // namespace
 }  // namespace tyld::render
