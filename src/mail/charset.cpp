@@ -36,6 +36,39 @@ int JisToSjis(std::uint8_t c1, std::uint8_t c2) {
 
 enum class Mode { kAscii, kKanji, kSupplementary, kKatakana };
 
+// EUC-JP as the Windows world writes it, as the code page 932 bytes of the same characters,
+// for an iconv that has no EUC-JP-MS (the Windows build's): the JIS rows, the NEC row 13
+// among them, move by arithmetic, rows 85-94 to the user-defined area. A byte that starts no
+// character and a JIS X 0212 character (three bytes) become a byte code page 932 refuses,
+// so each is one substitute as with the EUC-JP-MS converter.
+std::string EucJpAsCp932(std::string_view in) {
+  constexpr char kRefused = '\xFF';
+  const auto at = [&](std::size_t i) { return i < in.size() ? static_cast<std::uint8_t>(in[i]) : 0; };
+  const auto isEuc = [](std::uint8_t b) { return b >= 0xA1 && b <= 0xFE; };
+  std::string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const std::uint8_t b = at(i);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if (b == 0x8E && at(i + 1) >= 0xA1 && at(i + 1) <= 0xDF) {
+      out += static_cast<char>(at(++i));  // half-width katakana
+    } else if (isEuc(b) && isEuc(at(i + 1))) {
+      const std::uint8_t row = b - 0x80;
+      int sjis = JisToSjis(row, at(++i) - 0x80);
+      if (row >= 0x75) sjis += 0x0500;  // user-defined: F040 onwards
+      out += static_cast<char>(sjis >> 8);
+      out += static_cast<char>(sjis & 0xFF);
+    } else if (b == 0x8F && isEuc(at(i + 1)) && isEuc(at(i + 2))) {
+      out += kRefused;
+      i += 2;
+    } else {
+      out += kRefused;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 void AppendJisAsSjis(std::string& out, std::string_view in) {
@@ -273,8 +306,12 @@ void Charset::Open(bool valid) {
     kind_ = Kind::kUtf8;
   } else {
     cd_ = iconv_open("UTF-8", key_.c_str());
-    if (cd_ == kNoIconv && key_ == "EUC-JP-MS") cd_ = iconv_open("UTF-8", "EUC-JP");
-    kind_ = cd_ == kNoIconv ? Kind::kUnknown : Kind::kIconv;
+    kind_ = Kind::kIconv;
+    if (cd_ == kNoIconv && key_ == "EUC-JP-MS") {
+      cd_ = iconv_open("UTF-8", "CP932");
+      kind_ = Kind::kEucJpViaCp932;
+    }
+    if (cd_ == kNoIconv) kind_ = Kind::kUnknown;
   }
 }
 
@@ -306,7 +343,16 @@ void Charset::Append(std::string& out, std::string_view bytes) const {
     case Kind::kJis: AppendJisAsSjis(out, bytes); return;
     case Kind::kUtf8: AppendUtf8AsSjis(out, bytes); return;
     case Kind::kIconv: break;
+    case Kind::kEucJpViaCp932: {
+      const std::string cp932 = EucJpAsCp932(bytes);
+      AppendThroughIconv(out, cp932);
+      return;
+    }
   }
+  AppendThroughIconv(out, bytes);
+}
+
+void Charset::AppendThroughIconv(std::string& out, std::string_view bytes) const {
   // Through UTF-8; a byte iconv refuses becomes one substitute and the walk goes on.
   std::string utf8;
   utf8.reserve(bytes.size() + bytes.size() / 2);

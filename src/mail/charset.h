@@ -64,13 +64,14 @@ class Charset {
   std::string Convert(std::string_view bytes) const;
 
  private:
-  enum class Kind { kUndeclared, kShiftJis, kJis, kUtf8, kIconv, kUnknown };
+  enum class Kind { kUndeclared, kShiftJis, kJis, kUtf8, kIconv, kEucJpViaCp932, kUnknown };
   friend class MailCharsets;
   // The key a name converts by; false for a name no charset can have (key_ is then its
   // upper case).
   static bool KeyOf(std::string_view name, std::string& key);
   void Open(bool valid);
   void Close();
+  void AppendThroughIconv(std::string& out, std::string_view bytes) const;
 
   Kind kind_ = Kind::kUndeclared;
   std::string key_;

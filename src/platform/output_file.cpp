@@ -9,6 +9,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+
+#include "platform/file_access.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,32 +24,25 @@ namespace tyld::platform {
 namespace {
 
 #ifdef _WIN32
-std::wstring Wide(const std::string& utf8) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, nullptr, 0);
-  std::wstring w(n > 0 ? static_cast<std::size_t>(n) : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.c_str(), -1, w.data(), n);
-  if (!w.empty()) w.pop_back();
-  return w;
-}
 // 1: a plain file, 0: missing, -1: something else (a device, a folder).
 int KindOf(const std::string& p) {
-  const DWORD a = GetFileAttributesW(Wide(p).c_str());
+  const DWORD a = GetFileAttributesW(ToWide(p).c_str());
   if (a == INVALID_FILE_ATTRIBUTES) return 0;
   return (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0 ? -1 : 1;
 }
 std::string Resolved(const std::string& p) { return p; }
 int OpenNew(const std::string& p) {
-  return _wopen(Wide(p).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+  return _wopen(ToWide(p).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
 }
-int OpenDirect(const std::string& p) { return _wopen(Wide(p).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
+int OpenDirect(const std::string& p) { return _wopen(ToWide(p).c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
 long WriteSome(int fd, const char* data, std::size_t n) {
   return _write(fd, data, static_cast<unsigned>(n > 0x40000000u ? 0x40000000u : n));
 }
 int CloseFile(int fd) { return _close(fd); }
-void RemoveFile(const std::string& p) { _wunlink(Wide(p).c_str()); }
+void RemoveFile(const std::string& p) { _wunlink(ToWide(p).c_str()); }
 int MoveOver(const std::string& from, const std::string& to) {
-  if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
-  errno = EACCES;
+  if (MoveFileExW(ToWide(from).c_str(), ToWide(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return 0;
+  errno = ErrnoOfWindowsError(GetLastError());
   return -1;
 }
 void KeepMode(int, const std::string&) {}

@@ -22,7 +22,10 @@ class DocumentBufferTest : public testing::Test {
     dir_ = testing_support::MakeTemporaryDirectory("tyld-doc-");
     ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override {
+    doc_.Clear();  // Windows removes no folder while a file in it is open
+    fs::remove_all(dir_);
+  }
 
   std::string Write(const std::string& name, const Bytes& bytes) const {
     const std::string path = (dir_ / name).string();
@@ -103,7 +106,16 @@ TEST_F(DocumentBufferTest, AFileChangedWhileOpenReadsWhatItHas) {
     switch (change) {
       case Change::Shrink: fs::resize_file(path, 1000); break;
       case Change::Grow: fs::resize_file(path, static_cast<std::uintmax_t>(size * 2)); break;
-      case Change::Replace: fs::rename(Write("new.bin", Bytes(10, 'n')), path); break;
+      case Change::Replace: {
+        std::error_code ec;
+        fs::rename(Write("new.bin", Bytes(10, 'n')), path, ec);
+#ifdef _WIN32
+        // Windows may refuse to rename over a file that is open, however it is shared.
+        if (ec) continue;
+#endif
+        ASSERT_FALSE(ec) << ec.message();
+        break;
+      }
       case Change::Remove: fs::remove(path); break;
     }
     EXPECT_EQ(doc_.Length(), size);

@@ -69,6 +69,7 @@ TEST(Charset, ConvertsByNameOrAlias) {
       // NEC row 13 reads; JIS X 0212 has no CP932 form.
       {"euc-jp", "\xc6\xfc\x8e\xb6\xad\xa1\x8f\xb0\xa1", Sjis("日ｶ①") + sub},
       {"EUC-JP", "\xa1\xc1\xa1\xdd", Sjis("～－")},
+      {"EUC-JP", "\xf5\xa1\xfe\xfe", "\xf0\x40\xf4\xfc"},  // user-defined rows
       {"ISO-8859-1", "caf\xe9 \xb0\xb1\xd7", "caf" + sub + " " + Sjis("°±×")},
       {"latin1", "\xb5m", Sjis("μm")},
       {"windows-1252", "\x80 \x93q\x94 \x85", sub + " " + Sjis("“q” …")},

@@ -17,6 +17,8 @@
 #include <sys/xattr.h>
 #endif
 
+#include "../support/links.h"
+
 namespace tyld::platform {
 namespace {
 
@@ -127,9 +129,7 @@ TEST_F(AtomicFile, WritesEmptyAndNewFiles) {
 
 TEST_F(AtomicFile, WritesThroughALink) {
   const auto link = dir_ / "link.bin";
-  std::error_code ec;
-  fs::create_symlink(target_, link, ec);
-  if (ec) GTEST_SKIP() << "symbolic links cannot be made here: " << ec.message();
+  if (!testing_support::MakeSymbolicLink(target_, link)) GTEST_SKIP() << testing_support::kNoSymbolicLinks;
   ASSERT_TRUE(WriteFileAtomically(link.string(), Span("via link")).ok);
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Read(target_), "via link");
@@ -417,10 +417,8 @@ TEST_F(AtomicFile, APlannedFileChangedBeforeTheWriteIsNotWritten) {
       } else {
         fs::remove(target_);
         if (change == Change::LinkToOtherFile) {
-          std::error_code ec;
-          fs::create_symlink(other, target_, ec);
-          if (ec) {
-            std::printf("skipped the planted link: symbolic links cannot be made here (%s)\n", ec.message().c_str());
+          if (!testing_support::MakeSymbolicLink(other, target_)) {
+            std::printf("skipped the planted link: %s\n", testing_support::kNoSymbolicLinks);
             continue;
           }
         }
@@ -550,8 +548,7 @@ TEST_F(AtomicFile, CleanupRemovesOnlyAbandonedTemporariesOfItsOwn) {
     if (c.otherUser && !root) continue;
     const fs::path p = dir_ / c.name;
     if (c.link) {
-      std::error_code ec;
-      fs::create_symlink(target_, p, ec);  // where links cannot be made, the case is left out
+      (void)testing_support::MakeSymbolicLink(target_, p);  // where links cannot be made, the case is left out
     } else {
       std::ofstream(p) << "kept?";
     }

@@ -4,13 +4,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <signal.h>
+#ifndef _WIN32
 #include <sys/mount.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -316,7 +319,11 @@ TEST_F(RenderTest, OnlyARegularFileOfTheRecordSizeServesAsSettings) {
     int code;
     const char* says;
   } cases[] = {
+#ifdef _WIN32
+      {"NUL", kUsageError, "cannot read"},
+#else
       {"/dev/zero", kUsageError, "cannot read"},
+#endif
       {dir_.path().toStdString(), kUsageError, "cannot read"},
       {Write("short.bin", record.substr(0, 1510)), kUsageError, "size 1510"},
       {Write("long.bin", record + "xy"), kUsageError, "size 1514"},
@@ -375,6 +382,9 @@ TEST_F(RenderTest, MailsAreRenderedDecoded) {
 }
 
 TEST_F(RenderTest, PdfTextComesBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "pdftotext is the host's; CI compares the text of tyld-render.exe's PDFs there";
+#else
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
   const std::string path = Write("jp.txt", platform::codepage::FromUtf8("構造解析の結果\r\n応力 σ=12.5 N/mm2\r\n"));
   const std::string pdf = dir_.filePath("jp.pdf").toStdString();
@@ -389,6 +399,7 @@ TEST_F(RenderTest, PdfTextComesBack) {
   EXPECT_NE(text.find("構造解析の結果"), std::string::npos) << text;
   EXPECT_NE(text.find("σ=12.5 N/mm2"), std::string::npos) << text;
   EXPECT_NE(text.find("[jp.txt]"), std::string::npos) << text;
+#endif
 }
 
 TEST_F(RenderTest, HelpAndVersionNeedNoFile) {
@@ -554,6 +565,7 @@ struct FullStreamBuf : std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
 };
 
+#ifndef _WIN32
 // A folder on a small file system of its own, filled up; skipped where mounting is not
 // allowed (not root, or no mount rights in the container).
 class FullFolder {
@@ -591,6 +603,7 @@ class FullFolder {
   std::string path_, why_;
   bool mounted_ = false;
 };
+#endif
 
 // Every failed write, whatever the format and wherever the output goes, ends with status 4
 // and a message, and leaves no output behind: an earlier output of the same name stays.
@@ -603,13 +616,18 @@ TEST_F(RenderTest, FailedWritesExitFourAndLeaveNoPartialOutput) {
   for (const char* format : {"txt", "decoded", "pdf"}) {
     SCOPED_TRACE(format);
     std::istringstream none;
+#ifndef _WIN32
     EXPECT_EQ(RunFrom({"--format", format, "--out", "/dev/full", input}, none, out_), kNotWritable);
     EXPECT_NE(err_.str().find("No space left on device"), std::string::npos) << err_.str();
+#endif
     EXPECT_EQ(RunFrom({"--format", format, "--out", "-", input}, none, fullOut), kNotWritable);
     EXPECT_NE(err_.str().find("cannot write the standard output"), std::string::npos) << err_.str();
     fullOut.clear();
   }
 
+#ifdef _WIN32
+  GTEST_SKIP() << "a full disk is a small tmpfs mounted for the test; Windows has no device like /dev/full";
+#else
   FullFolder full(dir_.filePath(QStringLiteral("full")));
   if (!full.Mounted()) GTEST_SKIP() << full.Why();
   for (const char* format : {"txt", "decoded", "pdf", "png"}) {
@@ -631,6 +649,7 @@ TEST_F(RenderTest, FailedWritesExitFourAndLeaveNoPartialOutput) {
   else qputenv("TMPDIR", tmp);
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_EQ(full.Left(), std::vector<std::string>{});
+#endif
 }
 
 // Standard input is kept no further than the size a rendering takes: an endless input is
@@ -666,6 +685,9 @@ TEST_F(RenderTest, StandardInputStopsAtTheSizeLimit) {
 
 // A rendering ended by a signal while it reads standard input leaves no copy of it.
 TEST_F(RenderTest, StandardInputCopyIsRemovedWhenASignalEndsTheRendering) {
+#ifdef _WIN32
+  GTEST_SKIP() << "SIGINT and SIGTERM from another process are POSIX's";
+#else
   const QString spool = dir_.filePath(QStringLiteral("spool"));
   ASSERT_TRUE(QDir().mkpath(spool));
   for (const int signal : {SIGINT, SIGTERM}) {
@@ -694,11 +716,30 @@ TEST_F(RenderTest, StandardInputCopyIsRemovedWhenASignalEndsTheRendering) {
     EXPECT_TRUE(QDir(spool).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
         << QDir(spool).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(QLatin1Char(' ')).toStdString();
   }
+#endif
+}
+
+// Names in any language, also outside code page 932, are read and written under their own
+// names (Windows paths are UTF-16; a call through the code page would lose them).
+TEST_F(RenderTest, FileNamesInAnyLanguageAreRendered) {
+  for (const std::string name : {"データ 日本語.txt", "Ελληνικά ёж ü.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string input = Write(name, "hello\r\n");
+    ASSERT_EQ(Run({"--format", "txt", input}), kDone) << err_.str();
+    EXPECT_NE(out_.str().find("hello"), std::string::npos);
+    const std::string output = dir_.filePath(QStringLiteral("出力 Ω.txt")).toStdString();
+    ASSERT_EQ(Run({"--format", "txt", "--out", output, input}), kDone) << err_.str();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(output)));
+    QFile::remove(QString::fromStdString(output));
+  }
 }
 
 // File names need not be valid UTF-8: they are read, named in the footer's bytes, and
 // outputs named after them are written.
 TEST_F(RenderTest, FileNamesThatAreNotUtf8AreRendered) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: every name has a UTF-8 form";
+#else
   const std::string folder = dir_.path().toStdString() + "/";
   const std::string name = "caf\xE9 \x82\xA0.txt";
   std::ofstream(folder + name, std::ios::binary) << "hello\r\n";
@@ -709,6 +750,7 @@ TEST_F(RenderTest, FileNamesThatAreNotUtf8AreRendered) {
   EXPECT_TRUE(std::filesystem::exists(outDir + "/" + name + ".pdf"));
   ASSERT_EQ(Run({"--format", "txt", "--out", folder + "t\xE9xt", folder + name}), kDone) << err_.str();
   EXPECT_TRUE(std::filesystem::exists(folder + "t\xE9xt"));
+#endif
 }
 
 // Every stored field at its extremes, alone and all at once, is laid out and drawn by both

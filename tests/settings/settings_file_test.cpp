@@ -1,5 +1,6 @@
 #include "settings/settings_file.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -19,6 +20,7 @@
 #include "settings/exclusive_file.h"
 #include "settings/side_options.h"
 #include "settings/value_ranges.h"
+#include "../support/links.h"
 #include "../support/temp_dir.h"
 
 namespace tyld::settings {
@@ -320,24 +322,32 @@ TEST_F(SettingsFileTest, NotAPlainFileIsLeftAlone) {
     std::ifstream in(thesis, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   };
+  using testing_support::MakeSymbolicLink;
+  // Each plants the case; false where this system cannot (links under Wine).
   const struct {
     const char* what;
-    std::function<void()> plant;
+    std::function<bool()> plant;
   } cases[] = {
-      {"link to a document", [&] { fs::create_symlink(thesis, path_); }},
-      {"relative link", [&] { fs::create_symlink("thesis.txt", path_); }},
-      {"dangling link", [&] { fs::create_symlink(dir_ / "nothing-here", path_); }},
-      {"link to a folder", [&] { fs::create_directory_symlink(dir_, path_); }},
-      {"second name", [&] { fs::create_hard_link(thesis, path_); }},
+      {"link to a document", [&] { return MakeSymbolicLink(thesis, path_); }},
+      {"relative link", [&] { return MakeSymbolicLink("thesis.txt", path_); }},
+      {"dangling link", [&] { return MakeSymbolicLink(dir_ / "nothing-here", path_); }},
+      {"link to a folder", [&] { return MakeSymbolicLink(dir_, path_, true); }},
+      {"second name", [&] {
+         fs::create_hard_link(thesis, path_);
+         return true;
+       }},
 #ifndef _WIN32  // Windows has no pipes that live in a folder
-      {"pipe", [&] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }},
+      {"pipe", [&] { return mkfifo(path_.c_str(), 0600) == 0; }},
 #endif
-      {"folder", [&] { fs::create_directory(path_); }},
+      {"folder", [&] { return fs::create_directory(path_); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeThesis();
-    c.plant();
+    if (!c.plant()) {
+      std::printf("skipped \"%s\": %s\n", c.what, testing_support::kNoSymbolicLinks);
+      continue;
+    }
     SettingsPaths paths{path_, dir_.string()};
     record_ = SettingsRecord{};
     live_ = LiveSettings{};
@@ -380,11 +390,18 @@ TEST_F(SettingsFileTest, UsableDirectory) {
   EXPECT_TRUE(IsUsableSettingsDirectory(dir_.string()));
   EXPECT_FALSE(IsUsableSettingsDirectory((dir_ / "missing").string()));
   // An installed program keeps its settings per user, even when root may write beside it.
-  for (const char* system : {"/usr/bin", "/usr/local/bin/", "/bin", "/usr"}) {
+#ifdef _WIN32
+  const char* systemFolders[] = {"C:\\Program Files\\Tyld", "c:/program files/tyld/", "C:\\Program Files",
+                                 "C:\\Program Files (x86)\\Tyld", "C:\\Windows\\System32"};
+  EXPECT_FALSE(IsSystemDirectory("C:\\Program Filesx\\Tyld"));
+#else
+  const char* systemFolders[] = {"/usr/bin", "/usr/local/bin/", "/bin", "/usr"};
+  EXPECT_FALSE(IsSystemDirectory("/usrx/bin"));
+#endif
+  for (const char* system : systemFolders) {
     EXPECT_TRUE(IsSystemDirectory(system)) << system;
     EXPECT_FALSE(IsUsableSettingsDirectory(system)) << system;
   }
-  EXPECT_FALSE(IsSystemDirectory("/usrx/bin"));
   EXPECT_FALSE(IsSystemDirectory(dir_.string()));
 }
 
@@ -437,7 +454,10 @@ TEST_F(SettingsFileTest, InstalledProgramTakesOverTheHomeFolderFileOnce) {
     const fs::path homeFile = home / kSettingsFileName;
     if (c.link) {
       std::ofstream(dir_ / "elsewhere.bin", std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
-      fs::create_symlink(dir_ / "elsewhere.bin", homeFile);
+      if (!testing_support::MakeSymbolicLink(dir_ / "elsewhere.bin", homeFile)) {
+        std::printf("skipped \"%s\": %s\n", c.what, testing_support::kNoSymbolicLinks);
+        continue;
+      }
     } else {
       std::ofstream(homeFile, std::ios::binary).write(reinterpret_cast<const char*>(mine.data()), 1512);
       std::ofstream(home / kSideOptionsFileName) << "[ascii]\nlineBreakRules=true\n";

@@ -3,29 +3,39 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QFileInfo>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
-#include <vector>
+#include <sys/wait.h>
+#endif
 
 #include "document/document_buffer.h"
 #include "tools/byte_editor_window.h"
 #include "tools/dialog_support.h"
 #include "tools/save_data.h"
 #include "platform/message_box.h"
+#include "platform/positioned_file.h"
+#include "../support/links.h"
 
 namespace tyld::tools {
 namespace {
@@ -61,7 +71,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes) {
 // that byte in the byte editor, not on the value it ends with.
 TEST(SaveData, TheFinalByteIsSavedAsEditedAndAsLoadedOtherwise) {
   QTemporaryDir dir;
-  const QString original = dir.filePath("nul.dat");
+  const QString original = dir.filePath("ends-in-nul.dat");
   ASSERT_TRUE(WriteAll(original, QByteArray("abc\x00", 4)));
   const struct {
     std::vector<const char*> edits;  // values typed for the final byte, one write each
@@ -142,6 +152,21 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
   const QByteArray bytes = Pattern(256 * 1024, 1);
   Fill(doc, bytes);
 
+  ScopedMessageBoxRecorder boxes;
+#ifdef _WIN32
+  // Windows has no file size limit: the disk fills up after 64 KiB.
+  std::size_t room = 64 * 1024;
+  const platform::ChunkWriter filling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
+    if (room == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const long n = ::_write(fd, p, static_cast<unsigned>(std::min(size, room)));
+    if (n > 0) room -= static_cast<std::size_t>(n);
+    return n;
+  };
+  const bool written = WriteData(nullptr, doc, target, filling);
+#else
   // A file size limit makes the write fail part-way, as a full disk would.
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -149,10 +174,10 @@ TEST(SaveData, AFailedWriteKeepsTheOldFileAndTheDataAndSaysWhy) {
   rlimit small = saved;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  ScopedMessageBoxRecorder boxes;
   const bool written = WriteData(nullptr, doc, target);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
+#endif
 
   EXPECT_FALSE(written);
   EXPECT_EQ(ReadAll(target), QByteArray("old content"));
@@ -187,6 +212,9 @@ TEST(SaveData, EmptyDataTruncatesTheTargetAndReportsSuccess) {
 // block by block from the file it is read from. The size is TYLD_KILL_SAVE_MB megabytes
 // (default 32; 500 for the full check by hand).
 TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the saving child is forked with the document and kills itself with SIGKILL";
+#else
   for (const bool onDemand : {false, true}) {
     SCOPED_TRACE(onDemand ? "read on demand" : "in memory");
     const char* env = std::getenv("TYLD_KILL_SAVE_MB");
@@ -260,6 +288,7 @@ TEST(SaveData, KillingTheProcessWhileSavingNeverDamagesTheTarget) {
     EXPECT_TRUE(ReadAll(target) == newBytes);
     std::printf("kill points: %d left the old file, %d the new one (save of %zu MB)\n", sawOld, sawNew, mb);
   }
+#endif
 }
 
 
@@ -269,6 +298,7 @@ const QString kReplacedSinceLoad = QStringLiteral(
 const QString kNotLoaded = QStringLiteral(
     "ファイル %1 は読み込まれていないため、上書き保存できません。\nファイル %1 は変更されていません。");
 
+#ifndef _WIN32
 // Runs `body` in a child process that has become `uid` (root only); true when it returned true.
 bool RunAs(uid_t uid, const std::function<bool()>& body) {
   const pid_t child = fork();
@@ -278,6 +308,11 @@ bool RunAs(uid_t uid, const std::function<bool()>& body) {
   }
   int status = 0;
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+#endif
+
+bool MakeSymbolicLink(const QString& target, const QString& link) {
+  return testing_support::MakeSymbolicLink(target.toStdU16String(), link.toStdU16String());
 }
 
 // The overwrite-save writes the file that was loaded (reached directly or through a link),
@@ -307,7 +342,10 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
     QString opened = file;
     if (c.change == Change::LoadedThroughLink) {
       opened = dir.filePath("link.dat");
-      ASSERT_TRUE(QFile::link(file, opened));
+      if (!MakeSymbolicLink(file, opened)) {
+        std::printf("skipped \"%s\": %s\n", c.name, testing_support::kNoSymbolicLinks);
+        continue;
+      }
     }
     document::DocumentBuffer doc;
     doc.LoadDataFile(opened.toStdString());
@@ -322,10 +360,13 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
     ASSERT_TRUE(doc.WriteBytes({&edit2, 1}));
     if (c.change == Change::RenamedOver) {
       ASSERT_TRUE(WriteAll(dir.filePath("swap"), "swapped"));
-      ASSERT_EQ(::rename(dir.filePath("swap").toLocal8Bit().constData(), file.toLocal8Bit().constData()), 0);
+      std::filesystem::rename(dir.filePath("swap").toStdU16String(), file.toStdU16String());
     }
     if (c.change == Change::Removed || c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::remove(file)); }
-    if (c.change == Change::LinkToOtherFile) { ASSERT_TRUE(QFile::link(other, file)); }
+    if (c.change == Change::LinkToOtherFile && !MakeSymbolicLink(other, file)) {
+      std::printf("skipped \"%s\": %s\n", c.name, testing_support::kNoSymbolicLinks);
+      continue;
+    }
 
     EXPECT_EQ(SaveOverwrite(nullptr, doc), c.saves);
     EXPECT_EQ(doc.Modified(), !c.saves);
@@ -347,21 +388,29 @@ TEST(SaveData, OverwriteSaveWritesOnlyTheFileThatWasLoaded) {
 // A file that was not read leaves nothing to save: the overwrite-save refuses before any
 // question and the file is as it was.
 TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
-  const bool root = geteuid() == 0;
   // (A file of any size is loaded now, so size alone never leaves it unloaded.)
   enum class Kind { CreatedAfterTheLoad, Pipe, Unreadable };
-  for (const Kind kind : {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable}) {
+#ifdef _WIN32
+  // A pipe and a file its owner may write but not read are POSIX's.
+  const Kind kinds[] = {Kind::CreatedAfterTheLoad};
+#else
+  const bool root = geteuid() == 0;
+  const Kind kinds[] = {Kind::CreatedAfterTheLoad, Kind::Pipe, Kind::Unreadable};
+#endif
+  for (const Kind kind : kinds) {
     SCOPED_TRACE(static_cast<int>(kind));
     QTemporaryDir dir;
-    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     const QString file = dir.filePath("data.dat");
     const std::string path = file.toStdString();
+#ifndef _WIN32
+    ASSERT_EQ(::chmod(dir.path().toLocal8Bit().constData(), 0755), 0);
     if (kind == Kind::Pipe) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
     if (kind == Kind::Unreadable) {
       ASSERT_TRUE(WriteAll(file, "secret"));
       ASSERT_EQ(::chmod(path.c_str(), 0222), 0);  // writable, not readable
       if (root) { ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); }
     }
+#endif
     const auto attempt = [&] {
       document::DocumentBuffer doc;
       doc.LoadDataFile(path);
@@ -371,6 +420,9 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
       return refused && boxes.Calls().size() == 2u && boxes.Calls()[0].text == kNotLoaded.arg(file) &&
              boxes.Calls()[1].text == QStringLiteral("保存するデータがありません。");
     };
+#ifdef _WIN32
+    EXPECT_TRUE(attempt());
+#else
     EXPECT_TRUE(kind == Kind::Unreadable && root ? RunAs(65534, attempt) : attempt());
     struct stat st {};
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
@@ -379,6 +431,7 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
       ::chmod(path.c_str(), 0644);
       EXPECT_EQ(ReadAll(file), QByteArray("secret"));
     }
+#endif
     if (kind == Kind::CreatedAfterTheLoad) { EXPECT_EQ(ReadAll(file), QByteArray("someone else's")); }
   }
 }
@@ -387,6 +440,10 @@ TEST(SaveData, AFileThatWasNotLoadedIsNeverWritten) {
 // there; that user swaps it for a link to the victim's private file; the victim's
 // overwrite-save must not write the private file.
 TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
+#ifdef _WIN32
+  GTEST_SKIP() << "two POSIX users (setpriv, chown) and a sticky folder; "
+                  "AtomicFile.APlannedFileChangedBeforeTheWriteIsNotWritten covers the swap on Windows";
+#else
   if (geteuid() != 0) GTEST_SKIP() << "acting as two users needs root";
   if (std::system("setpriv --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "setpriv is not installed";
   constexpr uid_t kVictim = 65534, kOther = 65533;
@@ -441,6 +498,7 @@ TEST(SaveData, ALinkPlantedInASharedFolderAfterLoadingIsNotFollowed) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(st.st_uid, kVictim);
   for (int fd : {loaded[0], loaded[1], swapped[0], swapped[1]}) close(fd);
+#endif
 }
 
 }  // namespace
@@ -460,9 +518,10 @@ bool WriteAt(const QString& path, qint64 offset, const QByteArray& bytes) {
   return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
 }
 
-ino_t InodeOf(const QString& path) {
-  struct stat st {};
-  return ::stat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_ino : 0;
+// The file's number on its volume: the inode, or Windows' file index.
+std::uint64_t InodeOf(const QString& path) {
+  platform::FileIdentity id;
+  return platform::IdentityOf(path.toStdString(), id) ? id.inode : 0;
 }
 
 // A file read on demand: its bytes stay in the file.
@@ -504,8 +563,8 @@ TEST(SaveData, OverwriteOfDataReadOnDemandWritesTheEditsInPlaceOrACopy) {
     const QByteArray head = Pattern(100, 1);
     ASSERT_TRUE(WriteAt(file, 0, head));
     ASSERT_TRUE(WriteAt(file, c.size - 4, QByteArray("tai\0", 4)));  // a final 0x00, shown as 0x1A
-    if (c.hardLink) { ASSERT_EQ(::link(file.toLocal8Bit().constData(), dir.filePath("second").toLocal8Bit().constData()), 0); }
-    const ino_t inode = InodeOf(file);
+    if (c.hardLink) { std::filesystem::create_hard_link(file.toStdU16String(), dir.filePath("second").toStdU16String()); }
+    const std::uint64_t inode = InodeOf(file);
 
     document::DocumentBuffer doc;
     LoadOnDemand(doc, file);
@@ -560,7 +619,7 @@ TEST(SaveData, ACancelledCopyLeavesTheTargetAsItWas) {
     if (kind != Target::New) { ASSERT_TRUE(WriteAll(target, "old content")); }
     const QString second = target + ".second";  // a replacement would part the names
     if (kind == Target::InPlace) {
-      ASSERT_EQ(::link(target.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+      std::filesystem::create_hard_link(target.toStdU16String(), second.toStdU16String());
     }
     std::uint64_t written = 0;
     const platform::ChunkWriter cancelling = [&](int fd, const std::uint8_t* p, std::size_t size) -> long {
@@ -623,8 +682,8 @@ TEST(SaveData, ASourceChangedUnderTheSaveWritesNothing) {
           }
           f.close();
           // The same second on a coarse clock must still tell the rewrite.
-          const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
-          ::utimensat(AT_FDCWD, source.toLocal8Bit().constData(), later, 0);
+          std::filesystem::last_write_time(source.toStdU16String(),
+                                           std::filesystem::file_time_type::clock::now() + std::chrono::seconds(10));
         };
         if (when == When::BeforeTheSave) modify();
         bool modified = false;

@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <filesystem>
+#include <cstdio>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "../pages/dialog_test_support.h"
+#include "../support/links.h"
 #include "tools/position_calculator_window.h"
 #include "platform/message_box.h"
 #include "document/document_buffer.h"
@@ -161,10 +163,16 @@ TEST(SequenceSearchWindow, ResultFileGoesThroughThePlannedSave) {
       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     };
     if (c.setup == Setup::Existing || c.setup == Setup::HardLinked) { ASSERT_TRUE(put(path, "old")); }
-    if (c.setup == Setup::HardLinked) { ASSERT_EQ(::link(path.toLocal8Bit().constData(), other.toLocal8Bit().constData()), 0); }
+    if (c.setup == Setup::HardLinked) {
+      std::filesystem::create_hard_link(path.toStdU16String(), other.toStdU16String());
+    }
     if (c.setup == Setup::SymbolicLink) {
       ASSERT_TRUE(put(other, "old"));
-      ASSERT_TRUE(QFile::link(other, path));
+      // A real link: on Windows QFile::link makes a shortcut file.
+      if (!testing_support::MakeSymbolicLink(other.toStdU16String(), path.toStdU16String())) {
+        std::printf("skipped \"%s\": %s\n", c.name, testing_support::kNoSymbolicLinks);
+        continue;
+      }
     }
     if (c.setup == Setup::MissingFolder) path = dir.filePath("no/such/dir/result.txt");
     ScopedMessageBoxRecorder boxes(c.answer);
