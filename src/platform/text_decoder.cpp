@@ -79,7 +79,17 @@ void TextDecoder::Append(std::string& out, std::span<const std::uint8_t> piece) 
       taken = 0;
     }
   }
+  const bool asciiRuns = encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::EucJp;
   while (at < piece.size()) {
+    if (asciiRuns && piece[at] < 0x80) {
+      // Runs of ASCII are most of many texts: copied whole, not a byte at a time.
+      const auto end = std::find_if(piece.begin() + static_cast<std::ptrdiff_t>(at), piece.end(),
+                                    [](std::uint8_t b) { return b >= 0x80; });
+      const auto runEnd = static_cast<std::size_t>(end - piece.begin());
+      out.append(reinterpret_cast<const char*>(piece.data() + at), runEnd - at);
+      at = runEnd;
+      continue;
+    }
     const std::size_t used = Step(out, piece.subspan(at), false);
     if (used == 0) {
       pendingSize_ = piece.size() - at;
