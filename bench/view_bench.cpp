@@ -128,6 +128,7 @@ SparseView& Sparse() {
   static SparseView* s = [] {
     auto* v = new SparseView;
     v->shared.document.LoadDataFile(SparseFile());
+    std::filesystem::remove(SparseFile());  // the open file reads on
     v->shared.printers.Initialise({});
     v->view = new BinaryView(v->shared.workspace);
     v->view->resize(1000, 900);

@@ -7,7 +7,7 @@ PKGS=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6svg
       xvfb xauth poppler-utils libgl-dev
       clang libclang-rt-14-dev qt6-translations-l10n
       desktop-file-utils appstream dpkg-dev file librsvg2-bin
-      cups cups-client)
+      cups cups-client python3)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -50,4 +50,14 @@ if [ -z "${WINEQT_QPA_FONTDIR:-}" ]; then
   fi
   export WINEQT_QPA_FONTDIR; WINEQT_QPA_FONTDIR=$(windows_path "$fonts")
 fi
-exec "$wine" "$@"
+[ -t 1 ] && exec "$wine" "$@"
+# Wine's services and desktop start with the first program a new server sees and keep that
+# program's output open while they run: a caller reading it through a pipe (ctest listing
+# the tests) would wait for them. The output goes to files, passed on once the program ends.
+out=$(mktemp) err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+rc=0
+"$wine" "$@" >"$out" 2>"$err" || rc=$?
+cat "$out"
+cat "$err" >&2
+exit "$rc"

@@ -39,7 +39,8 @@ AsciiLayout ComputeAsciiLayout(const platform::DeviceMetrics& printer,
   out.bottomLines = a.MarginLines(fmt.AscMarginBottom);
   // The date, page number and file name take two lines of their own. The row range that
   // line numbers add alone stands in the bottom margin, which must hold it.
-  if (fmt.AscDateMode != 0 || fmt.AscPageNoMode != 0 || fmt.AscFileNameMode != 0)
+  if (fmt.AscDateMode != settings::FooterDate::Off || fmt.AscPageNoMode != settings::PageNumberPlace::Off ||
+      fmt.AscFileNameMode != settings::FooterFileName::Off)
     out.bottomLines = SaturateInt(static_cast<long long>(out.bottomLines) + 2);
   else if (HasFooter(fmt))
     out.bottomLines = std::max(out.bottomLines, pages::kFooterMarginLines);
@@ -88,8 +89,8 @@ int UpdateSheetCount(int columnPageCount, const settings::AsciiPageFormat& fmt, 
 }
 
 bool HasFooter(const settings::AsciiPageFormat& fmt) {
-  return fmt.AscDateMode != 0 || fmt.AscPageNoMode != 0 || fmt.AscLineNoMode != 0 ||
-         fmt.AscFileNameMode != 0;
+  return fmt.AscDateMode != settings::FooterDate::Off || fmt.AscPageNoMode != settings::PageNumberPlace::Off ||
+         fmt.AscLineNoMode != settings::LineNumbers::Off || fmt.AscFileNameMode != settings::FooterFileName::Off;
 }
 
 SheetRowRange SheetRows(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout, int sheet,
@@ -153,7 +154,7 @@ int SheetGeometry::FooterY() const {
 }
 
 double SheetGeometry::PageNumberCentre() const {
-  if (fmt_.AscPageNoMode == 1) return uL_ + x0_ * cw_ + layout_.area.charsAcrossExact * cw_ * 0.5;
+  if (fmt_.AscPageNoMode == settings::PageNumberPlace::OutputCentre) return uL_ + x0_ * cw_ + layout_.area.charsAcrossExact * cw_ * 0.5;
   const long long span = static_cast<long long>(columns_) * fmt_.AscCharsPerLine +
                          static_cast<long long>(layout_.gapChars) * (columns_ - 1);
   return uL_ + (x0_ + layout_.leftChars + static_cast<double>(span / 2)) * cw_;
@@ -165,7 +166,7 @@ int SheetGeometry::PageNumberX(int textLength) const {
 }
 
 int SheetGeometry::LineRangeX(int textLength, int pageNumberLength) const {
-  if (fmt_.AscPageNoMode != 0) {
+  if (fmt_.AscPageNoMode != settings::PageNumberPlace::Off) {
     const int sw = SaturateInt(sw_);
     return SaturateInt(PageNumberCentre() + (pageNumberLength * sw) / 2 + 2 * sw_);
   }

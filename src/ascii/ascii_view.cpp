@@ -91,10 +91,11 @@ void AsciiView::StartModelBuild() {
   worker_ = std::thread([this, options, doc = &std::as_const(doc), model = next_.get(),
                          start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild] {
     const DocumentReading reading = ReadForModel(*doc, options);
-    // A text read in parts gives its start's rows from its first bytes (one more than the
-    // start, so the start is known not to be the whole).
+    // A text read in parts gives its start's rows from its first bytes: a few more than
+    // the start, so the start is known not to be the whole and a byte-order mark leaves
+    // the start as long as it is in the whole document.
     const std::vector<std::uint8_t> head =
-        reading.inParts ? doc->ReadRange(0, static_cast<document::Offset>(startBytes) + 1) : std::vector<std::uint8_t>();
+        reading.inParts ? doc->ReadRange(0, static_cast<document::Offset>(startBytes) + 4) : std::vector<std::uint8_t>();
     if (BuildTextModelStart(*start, reading.inParts ? std::span<const std::uint8_t>(head) : reading.text.bytes, options,
                             startBytes))
       startBuilt_.store(true, std::memory_order_release);

@@ -1,6 +1,7 @@
 #include "ascii/document_text.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ascii/text_model.h"
@@ -61,12 +62,15 @@ DocumentReading ReadForModel(const document::DocumentBuffer& doc, const TextMode
                                     : size;
   if (headBytes < size) {
     const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-    if (head.size() == headBytes && ChooseDisplay(head, options).kind == DisplayChoice::Kind::AsIs) {
+    const DisplayChoice choice = head.size() == headBytes ? ChooseDisplay(head, options) : DisplayChoice{DisplayChoice::Kind::Mail, {}};
+    if (choice.kind != DisplayChoice::Kind::Mail) {
       const CheckedText checked = CheckDocument(doc, options.Stop);
-      if (checked.complete && checked.refused < 0) return {true, {}};
+      const bool utf8 = choice.kind == DisplayChoice::Kind::Utf8;
+      const auto from = utf8 ? static_cast<document::Offset>(choice.utf8.data() - head.data()) : 0;
+      if (checked.complete && checked.refused < 0) return {true, utf8, from, {}};
     }
   }
-  return {false, TextOfDocument(doc, options.Stop)};
+  return {false, false, 0, TextOfDocument(doc, options.Stop)};
 }
 
 bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc, const DocumentReading& reading,
@@ -81,10 +85,11 @@ bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc
     return BuildTextModel(model, reading.text.bytes, checkedOptions);
   }
   const document::Offset length = doc.Length();
-  // Parts end after an LF, as a row never runs over one; a line longer than a part is
-  // read on to its end.
+  // Parts end after an LF, as a row never runs over one (nor does a UTF-8 sequence); a
+  // line longer than a part is read on to its end.
   std::vector<std::uint8_t> buffer;
-  document::Offset at = 0;
+  std::string converted;
+  document::Offset at = reading.from;
   const auto next = [&](std::span<const std::uint8_t>& part, bool& last) {
     document::Offset want = std::min(static_cast<document::Offset>(std::max<std::size_t>(partBytes, 1)), length - at);
     for (;;) {
@@ -96,13 +101,19 @@ bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc
         const auto used = last ? buffer.size() : static_cast<std::size_t>(buffer.rend() - lf);
         part = std::span<const std::uint8_t>(buffer).first(used);
         at += static_cast<document::Offset>(used);
+        if (reading.utf8) {
+          converted = Utf8ToDisplay(part);
+          part = {reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size()};
+        }
         return true;
       }
       want = std::min(want * 2, length - at);
     }
   };
   checkedOptions.TextChecked = true;
-  return BuildTextModelInParts(model, static_cast<std::size_t>(length), next, checkedOptions);
+  // The conversion is never longer than its UTF-8.
+  return BuildTextModelInParts(model, static_cast<std::size_t>(length - reading.from), next, checkedOptions,
+                               reading.utf8);
 }
 
 bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,

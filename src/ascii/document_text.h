@@ -23,18 +23,22 @@ struct DocumentText {
 DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop = nullptr);
 
 // How the model of a document is built: from the document a part at a time (a text shown
-// as it is, checked already), or from TextOfDocument's block.
+// as it is or converted from UTF-8, checked already), or from TextOfDocument's block (a
+// mail decoded, an HTML file).
 struct DocumentReading {
   bool inParts = false;
-  DocumentText text;  // when not in parts
+  bool utf8 = false;         // in parts: converted from UTF-8
+  document::Offset from = 0;  // in parts: where the shown bytes start (after a byte-order mark)
+  DocumentText text;         // when not in parts
 };
 DocumentReading ReadForModel(const document::DocumentBuffer& doc, const TextModelOptions& options);
 bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc, const DocumentReading& reading,
                            const TextModelOptions& options, std::size_t partBytes = std::size_t{4} << 20);
 
-// Builds the model of the document; what BuildTextModel gives. A text shown as it is (the
-// choice made from its start: no UTF-8, no mail, no HTML) is read `partBytes` at a time
-// and never held whole; any other document is built from TextOfDocument.
+// Builds the model of the document; what BuildTextModel gives. A text shown as it is or
+// converted from UTF-8 (the choice made from its start: no mail, no HTML) is read
+// `partBytes` at a time and never held whole; any other document is built from
+// TextOfDocument.
 bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
                           std::size_t partBytes = std::size_t{4} << 20);
 

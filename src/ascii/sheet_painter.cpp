@@ -88,21 +88,22 @@ LocalDateTime CurrentLocalTime() {
 std::string LineNumberText(std::int64_t row) { return Format("%06lld", row + 1); }
 
 bool DrawsLineNumbers(const settings::AsciiPageFormat& fmt, DrawTarget target) {
-  return target == DrawTarget::Screen ? fmt.AscLineNoMode != 0 : fmt.AscLineNoMode == 2;
+  return target == DrawTarget::Screen ? fmt.AscLineNoMode != settings::LineNumbers::Off
+                                      : fmt.AscLineNoMode == settings::LineNumbers::ScreenAndPrint;
 }
 
 FooterTexts MakeFooterTexts(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
                             const TextModel& model, const SheetDocument& doc, int sheet, std::int64_t pageNumber) {
   FooterTexts t;
-  if (fmt.AscDateMode != 0) {
+  if (fmt.AscDateMode != settings::FooterDate::Off) {
     const LocalDateTime now = doc.clock ? doc.clock() : CurrentLocalTime();
     char buf[64];
     std::snprintf(buf, sizeof buf, "[%02d/%02d/%02d,%02d:%02d]", now.year, now.month, now.day,
                   now.hour, now.minute);
     t.date = buf;
   }
-  if (fmt.AscPageNoMode != 0 && pageNumber != 0) t.pageNumber = Format("- %lld -", pageNumber);
-  if (fmt.AscLineNoMode != 0) {
+  if (fmt.AscPageNoMode != settings::PageNumberPlace::Off && pageNumber != 0) t.pageNumber = Format("- %lld -", pageNumber);
+  if (fmt.AscLineNoMode != settings::LineNumbers::Off) {
     const SheetRowRange r = SheetRows(fmt, layout, std::max(0, sheet), model.TotalRows());
     char buf[96];
     // Rows of the document's start only: the total is not known yet.
@@ -114,7 +115,7 @@ FooterTexts MakeFooterTexts(const settings::AsciiPageFormat& fmt, const AsciiLay
                     static_cast<long long>(r.last), model.TotalRows());
     t.lineRange = buf;
   }
-  if (fmt.AscFileNameMode != 0) {
+  if (fmt.AscFileNameMode != settings::FooterFileName::Off) {
     // Appended piece by piece: GCC 12 at -O3 misreads "[" + temporary as an overlapping
     // copy (-Wrestrict).
     const std::string name = cp::FromUtf8(doc.footerName);

@@ -132,8 +132,10 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
   return finish(true);
 }
 
-bool BuildTextModelInParts(TextModel& m, std::size_t length, const PartSource& next, const TextModelOptions& options) {
+bool BuildTextModelInParts(TextModel& m, std::size_t length, const PartSource& next, const TextModelOptions& options,
+                           bool converted) {
   TextModelBuilder::ResetForBuild(m);
+  m.utf8Applied_ = converted && length > 0 ? 1 : 0;
   auto finish = [&m](bool ok) {
     m.lastBuildWasText_ = ok ? 1 : 0;
     return ok;
@@ -151,6 +153,7 @@ bool BuildTextModelInParts(TextModel& m, std::size_t length, const PartSource& n
       if (!next(part, last)) {
         // Bytes that cannot be read show as no text at all, as when they are read whole.
         TextModelBuilder::ClearTables(m);
+        m.utf8Applied_ = 0;
         return finish(true);
       }
       if (!builder.Split(part.data(), part.size(), last)) {

@@ -88,7 +88,7 @@ class TextModel {
 
  private:
   friend bool BuildTextModel(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&);
-  friend bool BuildTextModelInParts(TextModel&, std::size_t, const PartSource&, const TextModelOptions&);
+  friend bool BuildTextModelInParts(TextModel&, std::size_t, const PartSource&, const TextModelOptions&, bool);
   friend bool BuildTextModelStart(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&, std::size_t);
   friend class TextModelBuilder;
   friend void RefuseOversizedText(TextModel&);
@@ -116,11 +116,12 @@ class TextModel {
 bool BuildTextModel(TextModel& model, std::span<const std::uint8_t> doc,
                     const TextModelOptions& options);
 
-// As BuildTextModel for `length` bytes shown as they are and checked already (see
-// TextChecked), read a part at a time, so they are never held whole; bytes that cannot be
-// read give an empty model, as an unreadable document does.
+// As BuildTextModel for a document of `length` bytes checked already (see TextChecked),
+// its display bytes given a part at a time, so they are never held whole: the document
+// itself, or its UTF-8 conversion (`converted`). Bytes that cannot be read give an empty
+// model, as an unreadable document does.
 bool BuildTextModelInParts(TextModel& model, std::size_t length, const PartSource& next,
-                           const TextModelOptions& options);
+                           const TextModelOptions& options, bool converted = false);
 
 // The rows of the document's start only, to show while the whole build runs: the lines
 // that end within its first `bytes` bytes (of the UTF-8 text for a converted one), shown

@@ -31,8 +31,8 @@ BinaryLayout ComputeBinaryLayout(const LayoutInput& in, const settings::BinaryPa
   std::int64_t bottom = a.MarginLines(fmt.BinMarginBottom);
   // The page number and the date take three lines of their own; the file name alone stands
   // in the bottom margin, which must hold it.
-  if (fmt.BinPageNoMode != 0 || fmt.BinDateMode != 0) bottom += 3;
-  else if (fmt.BinFileNameMode != 0) bottom = std::max<std::int64_t>(bottom, pages::kFooterMarginLines);
+  if (fmt.BinPageNoMode != settings::PageNumberPlace::Off || fmt.BinDateMode != settings::FooterDate::Off) bottom += 3;
+  else if (fmt.BinFileNameMode != settings::FooterFileName::Off) bottom = std::max<std::int64_t>(bottom, pages::kFooterMarginLines);
   out.bottomLines = Saturate(bottom);
   out.textLines = Saturate(std::int64_t{a.linesDown} - out.bottomLines - out.topLines);
 

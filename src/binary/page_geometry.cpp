@@ -63,7 +63,7 @@ double PageGeometry::FooterY() const {
 }
 
 double PageGeometry::PageNumberCentreX(std::int32_t columns) const {
-  if (fmt_.BinPageNoMode == 1) return x0_ * cw_ + PrintableWidth() * 0.5 + uL_;
+  if (fmt_.BinPageNoMode == settings::PageNumberPlace::OutputCentre) return x0_ * cw_ + PrintableWidth() * 0.5 + uL_;
   const std::int64_t k = columns;
   const std::int64_t width = std::int64_t{fmt_.BinCharsPerLine} * k + std::int64_t{layout_.gapChars} * (k - 1);
   return (x0_ + layout_.leftChars + static_cast<double>(width / 2)) * cw_ + uL_;

@@ -154,8 +154,8 @@ void DrawPaper(Canvas& canvas, const PageGeometry& geo, std::int32_t columns) {
 
 void DrawFooter(Canvas& canvas, const PageGeometry& geo, const settings::BinaryPageFormat& fmt,
                 const PagePaint& paint, std::int32_t columns, const platform::FontDescription& font) {
-  const bool any = (fmt.BinPageNoMode != 0 && paint.pageNumber != 0) ||
-                   fmt.BinFileNameMode != 0 || fmt.BinDateMode != 0;
+  const bool any = (fmt.BinPageNoMode != settings::PageNumberPlace::Off && paint.pageNumber != 0) ||
+                   fmt.BinFileNameMode != settings::FooterFileName::Off || fmt.BinDateMode != settings::FooterDate::Off;
   // A footer font of no height cannot be made; the footer is left out.
   if (!any || font.height == 0 || !canvas.SelectFont(font)) return;
   const platform::FontMetrics m = canvas.Metrics();
@@ -164,16 +164,16 @@ void DrawFooter(Canvas& canvas, const PageGeometry& geo, const settings::BinaryP
   if (sh < 1) return;
   canvas.SetTextColor(kPlainColour);
   const int y = ToDevice(geo.FooterY());
-  if (fmt.BinPageNoMode != 0 && paint.pageNumber != 0) {
+  if (fmt.BinPageNoMode != settings::PageNumberPlace::Off && paint.pageNumber != 0) {
     const std::string text = PageNumberText(paint.pageNumber);
     const int n = static_cast<int>(text.size());
     canvas.PutText(ToDevice(geo.PageNumberCentreX(columns) - (n * sw) / 2 - 2 * sw), y, text);
   }
-  if (fmt.BinFileNameMode != 0) {
+  if (fmt.BinFileNameMode != settings::FooterFileName::Off) {
     const std::string text = FileNameText(paint.footerName);
     canvas.PutText(ToDevice(geo.FileNameX(static_cast<int>(text.size()), sw)), y, text);
   }
-  if (fmt.BinDateMode != 0) canvas.PutText(ToDevice(geo.DateX()), y, DateText(paint.time));
+  if (fmt.BinDateMode != settings::FooterDate::Off) canvas.PutText(ToDevice(geo.DateX()), y, DateText(paint.time));
 }
 
 }  // namespace

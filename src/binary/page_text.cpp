@@ -182,10 +182,10 @@ void AppendPageText(std::string& out, const settings::BinaryPageFormat& fmt, con
     WalkPage(source.Window(), fmt, page, visitor);
   }
   out += "--- footer ---\n";
-  if (fmt.BinPageNoMode != 0 && options.pageNumbers)
+  if (fmt.BinPageNoMode != settings::PageNumberPlace::Off && options.pageNumbers)
     out += PageNumberText(options.pageNumber != 0 ? options.pageNumber : page + 1) + "\n";
-  if (fmt.BinFileNameMode != 0) out += ToUtf8(FileNameText(options.footerName)) + "\n";
-  if (fmt.BinDateMode != 0) out += DateText(options.time) + "\n";
+  if (fmt.BinFileNameMode != settings::FooterFileName::Off) out += ToUtf8(FileNameText(options.footerName)) + "\n";
+  if (fmt.BinDateMode != settings::FooterDate::Off) out += DateText(options.time) + "\n";
 }
 
 }  // namespace

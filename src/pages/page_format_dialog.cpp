@@ -63,6 +63,13 @@ QGroupBox* PageFormatDialog::AddUnprintBox(const QString& note) {
 
 QWidget* PageFormatDialog::AddRadios(const QString& title, const QStringList& labels,
                                    const QStringList& names, std::int32_t* value) {
+  return AddRadioGroup(title, labels, names, [value] { return static_cast<int>(*value); },
+                       [value](int index) { *value = index; });
+}
+
+QWidget* PageFormatDialog::AddRadioGroup(const QString& title, const QStringList& labels,
+                                         const QStringList& names, std::function<int()> get,
+                                         std::function<void(int)> set) {
   auto* box = new QGroupBox(title, this);
   auto* lay = new QHBoxLayout(box);
   auto* group = new QButtonGroup(box);
@@ -72,7 +79,7 @@ QWidget* PageFormatDialog::AddRadios(const QString& title, const QStringList& la
     lay->addWidget(b);
     b->setObjectName(names.value(i));
   }
-  radios_.push_back({group, value});
+  radios_.push_back({group, std::move(get), std::move(set)});
   return box;
 }
 
@@ -120,7 +127,7 @@ void PageFormatDialog::Finish(QLayout* body, const QStringList& notes,
 void PageFormatDialog::ShowValues() {
   for (const Field& f : fields_) ShowInt(f.edit, *f.value);
   for (const Radios& r : radios_) {
-    QAbstractButton* b = r.group->button(*r.value);
+    QAbstractButton* b = r.group->button(r.get());
     if (b != nullptr) {
       b->setChecked(true);
     } else {
@@ -160,7 +167,7 @@ bool PageFormatDialog::Store() {
   }
   for (int i = 0; i < fields_.size(); ++i) *fields_[i].value = read[i];
   for (const Radios& r : radios_) {
-    if (r.group->checkedId() >= 0) *r.value = r.group->checkedId();
+    if (r.group->checkedId() >= 0) r.set(r.group->checkedId());
   }
   liveUnprint_ = unprint_;  // the ASCII and binary screens share these
   CopyToLive();

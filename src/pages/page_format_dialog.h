@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "pages/dialog_parts.h"
 #include "settings/page_format.h"
@@ -76,6 +78,13 @@ class PageFormatDialog : public QDialog {
   // A group of radio buttons whose index is *value; `names` name the buttons in order.
   QWidget* AddRadios(const QString& title, const QStringList& labels, const QStringList& names,
                      std::int32_t* value);
+  // The same for a setting kept as an enum whose codes are the button indexes.
+  template <class Enum>
+    requires std::is_enum_v<Enum>
+  QWidget* AddRadios(const QString& title, const QStringList& labels, const QStringList& names, Enum* value) {
+    return AddRadioGroup(title, labels, names, [value] { return static_cast<int>(*value); },
+                         [value](int index) { *value = static_cast<Enum>(index); });
+  }
   // A static text showing a computed number, under "max".
   QLabel* AddNumber(const QString& name);
   // Lays out the body, the notes over the buttons and the buttons; sets up the keys,
@@ -96,8 +105,11 @@ class PageFormatDialog : public QDialog {
   };
   struct Radios {
     QButtonGroup* group;
-    std::int32_t* value;
+    std::function<int()> get;
+    std::function<void(int)> set;
   };
+  QWidget* AddRadioGroup(const QString& title, const QStringList& labels, const QStringList& names,
+                         std::function<int()> get, std::function<void(int)> set);
   void ShowValues();
 
   settings::UnprintMargins& liveUnprint_;

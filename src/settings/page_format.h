@@ -16,6 +16,13 @@ constexpr Orientation OrientationFromCode(std::int32_t code) {
   return code == 2 ? Orientation::Landscape : Orientation::Portrait;
 }
 
+// The footer items of both screens. The settings file stores their codes, and a code
+// outside these reads as the nearest meaning (not 0: shown) and is stored back unchanged.
+enum class FooterDate : std::int32_t { Off = 0, BottomLeft = 1 };
+enum class FooterFileName : std::int32_t { Off = 0, BottomRight = 1 };
+enum class PageNumberPlace : std::int32_t { Off = 0, OutputCentre = 1, PrintableCentre = 2 };
+enum class LineNumbers : std::int32_t { Off = 0, ScreenOnly = 1, ScreenAndPrint = 2 };
+
 // Printer non-printable margins, mm; one set shared by both screens.
 struct UnprintMargins {
   std::int32_t top = 5, bottom = 5, left = 5, right = 5;
@@ -29,10 +36,10 @@ struct AsciiPageFormat {
   std::int32_t AscMarginLeft = 10;
   std::int32_t AscColumnGap = 5;
   std::int32_t AscLineSpacing = 0;  // tenths of the character height, down to -10
-  std::int32_t AscDateMode = 1;
-  std::int32_t AscPageNoMode = 2;
-  std::int32_t AscLineNoMode = 1;
-  std::int32_t AscFileNameMode = 1;
+  FooterDate AscDateMode = FooterDate::BottomLeft;
+  PageNumberPlace AscPageNoMode = PageNumberPlace::PrintableCentre;
+  LineNumbers AscLineNoMode = LineNumbers::ScreenOnly;
+  FooterFileName AscFileNameMode = FooterFileName::BottomRight;
   std::int32_t AscColumns = 1;
   std::int32_t AscCharsPerLine = 80;
   std::int32_t AscLinesPerPage = 80;
@@ -47,9 +54,9 @@ struct BinaryPageFormat {
   std::int32_t BinMarginLeft = 10;
   std::int32_t BinColumnGap = 5;
   std::int32_t BinLineSpacing = 0;
-  std::int32_t BinDateMode = 1;
-  std::int32_t BinPageNoMode = 2;
-  std::int32_t BinFileNameMode = 1;
+  FooterDate BinDateMode = FooterDate::BottomLeft;
+  PageNumberPlace BinPageNoMode = PageNumberPlace::PrintableCentre;
+  FooterFileName BinFileNameMode = FooterFileName::BottomRight;
   std::int32_t BinColumns = 1;
   std::int32_t BinBlocksPerColumn = 1;
   std::int32_t BinCrLfMark = 0;  // 0 "↓", 1 "．．", 2 "←", 3 space

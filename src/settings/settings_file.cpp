@@ -1,6 +1,7 @@
 #include "settings/settings_file.h"
 
 #include <cstring>
+#include <type_traits>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -93,6 +94,18 @@ bool IsUsableSettingsDirectory(const std::string& dir) {
 
 namespace {
 
+// A stored code and its live value: the footer modes are enums on the live side, the
+// same 32 bits in the record.
+template <class To, class From>
+void Assign(To& to, const From& from) {
+  if constexpr (std::is_enum_v<To> != std::is_enum_v<From>) {
+    if constexpr (std::is_enum_v<From>) to = static_cast<To>(static_cast<std::underlying_type_t<From>>(from));
+    else to = static_cast<To>(from);
+  } else {
+    to = from;
+  }
+}
+
 // The stored fields, paired record <-> live states; one list serves both directions.
 template <class Record, class Copy, class... Live>
 void ForEachStoredField(Record& r, Copy copy, Live&... live) {
@@ -141,7 +154,7 @@ void StoreOrientation(std::int32_t& stored, Orientation value) {
 
 // Every stored field written from the live state, as for a new file.
 void CollectEveryField(const LiveSettings& live, SettingsRecord& r) {
-  ForEachStoredField(r, [](auto& stored, const auto& value) { stored = value; }, live);
+  ForEachStoredField(r, [](auto& stored, const auto& value) { Assign(stored, value); }, live);
   StoreOrientation(r.AscOrientation, live.AscOrientation);
   StoreOrientation(r.BinOrientation, live.BinOrientation);
 }
@@ -149,7 +162,7 @@ void CollectEveryField(const LiveSettings& live, SettingsRecord& r) {
 }  // namespace
 
 void ApplyRecord(const SettingsRecord& r, LiveSettings& live) {
-  ForEachStoredField(r, [](const auto& stored, auto& value) { value = stored; }, live);
+  ForEachStoredField(r, [](const auto& stored, auto& value) { Assign(value, stored); }, live);
   live.AscOrientation = OrientationFromCode(r.AscOrientation);
   live.BinOrientation = OrientationFromCode(r.BinOrientation);
   live.unprint = Clamped(live.unprint);
@@ -167,7 +180,7 @@ void CollectRecord(const LiveSettings& live, SettingsRecord& r) {
   ForEachStoredField(
       r,
       [](auto& stored, const auto& value, const auto& read) {
-        if (std::memcmp(&value, &read, sizeof value) != 0) stored = value;
+        if (std::memcmp(&value, &read, sizeof value) != 0) Assign(stored, value);
       },
       live, asRead);
   StoreOrientation(r.AscOrientation, live.AscOrientation);

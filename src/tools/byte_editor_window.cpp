@@ -49,7 +49,7 @@ ByteEditorWindow::ByteEditorWindow(document::DocumentBuffer& doc, document::Offs
   auto* address = new QLineEdit(this);
   MakeHexEdit(address, 16, false);  // 64-bit addresses
   address->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  address->setFixedWidth(90);
+  address->setFixedWidth(120);  // addresses of files past 64 GiB have ten digits and more
   address->setObjectName(QStringLiteral("address"));
   address_ = address;
   addressRow->addWidget(address);

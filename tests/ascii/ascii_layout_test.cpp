@@ -74,7 +74,7 @@ TEST(AsciiLayout, RoundingHalfGoesDown) {
   AsciiPageFormat f;
   f.AscMarginTop = 1;
   f.AscMarginBottom = 5;
-  f.AscDateMode = f.AscPageNoMode = f.AscFileNameMode = f.AscLineNoMode = 0;
+  f.AscDateMode = settings::FooterDate{0}; f.AscPageNoMode = settings::PageNumberPlace{0}; f.AscFileNameMode = settings::FooterFileName{0}; f.AscLineNoMode = settings::LineNumbers{0};
   const AsciiLayout l = Layout({2540, 2540, 254, 254}, {10, 20, 16, 0, true}, {}, 1, f);
   EXPECT_EQ(l.topLines, 0);
   EXPECT_EQ(l.bottomLines, 2);
@@ -92,10 +92,10 @@ TEST(AsciiLayout, FooterAndLineNumbersStayInsideThePrintableArea) {
       AsciiPageFormat f;
       f.AscMarginBottom = 0;
       f.AscMarginLeft = left;
-      f.AscDateMode = c.date;
-      f.AscPageNoMode = c.page;
-      f.AscLineNoMode = c.line;
-      f.AscFileNameMode = c.name;
+      f.AscDateMode = settings::FooterDate{c.date};
+      f.AscPageNoMode = settings::PageNumberPlace{c.page};
+      f.AscLineNoMode = settings::LineNumbers{c.line};
+      f.AscFileNameMode = settings::FooterFileName{c.name};
       const AsciiLayout l = Layout(kA4, kFont, {}, 1, f);
       const double lh = l.area.linePitch;
       const SheetGeometry geo(f, l, l.area.charWidth, lh, 25, 0, 0, false);
@@ -139,10 +139,10 @@ TEST(AsciiLayout, FooterLines) {
     SCOPED_TRACE(testing::Message() << c.date << c.page << c.line << c.name << " margin " << c.marginMm);
     AsciiPageFormat f;
     if (c.marginMm >= 0) f.AscMarginBottom = c.marginMm;
-    f.AscDateMode = c.date;
-    f.AscPageNoMode = c.page;
-    f.AscLineNoMode = c.line;
-    f.AscFileNameMode = c.name;
+    f.AscDateMode = settings::FooterDate{c.date};
+    f.AscPageNoMode = settings::PageNumberPlace{c.page};
+    f.AscLineNoMode = settings::LineNumbers{c.line};
+    f.AscFileNameMode = settings::FooterFileName{c.name};
     const AsciiLayout l = Layout(kA4, kFont, {}, 1, f);
     EXPECT_EQ(l.bottomLines, c.bottom);
     EXPECT_EQ(f.AscLinesPerPage, 136 - 5 - c.bottom);

@@ -21,8 +21,8 @@ class AsciiPageFormatDialogTest : public ::testing::Test {
     layout.maxCharsPerLine = 76;
     layout.maxLinesPerPage = 64;
     format.AscTabWidth = 4;
-    format.AscFileNameMode = 0;
-    format.AscLineNoMode = 2;
+    format.AscFileNameMode = settings::FooterFileName{0};
+    format.AscLineNoMode = settings::LineNumbers{2};
   }
   settings::AsciiPageFormat format;
   settings::UnprintMargins unprint{1, 2, 3, 4};
@@ -94,7 +94,7 @@ TEST_F(AsciiPageFormatDialogTest, ReadjustAppliesRebuildsAndCancelKeepsWhatWasAp
   }
   EXPECT_EQ(format.AscMarginLeft, 30);
   EXPECT_EQ(format.AscMarginTop, 10);
-  EXPECT_EQ(format.AscFileNameMode, 1);
+  EXPECT_EQ(format.AscFileNameMode, settings::FooterFileName{1});
   EXPECT_EQ(unprint.top, 7);
 }
 
@@ -110,7 +110,7 @@ TEST_F(AsciiPageFormatDialogTest, OkWritesStoredValuesTypedBeyondTheSpinRanges) 
   EXPECT_EQ(format.AscTabWidth, 0);
   EXPECT_EQ(format.AscLineSpacing, 12);
   EXPECT_EQ(format.AscColumns, 3);
-  EXPECT_EQ(format.AscLineNoMode, 0);
+  EXPECT_EQ(format.AscLineNoMode, settings::LineNumbers{0});
   EXPECT_EQ(format.AscCharsPerLine, settings::AsciiPageFormat{}.AscCharsPerLine);
 }
 

@@ -25,7 +25,7 @@ settings::AsciiPageFormat Grid() {
   f.AscCharsPerLine = 20;
   f.AscLinesPerPage = 12;
   f.AscColumns = 2;
-  f.AscDateMode = f.AscPageNoMode = f.AscLineNoMode = f.AscFileNameMode = 0;
+  f.AscDateMode = settings::FooterDate{0}; f.AscPageNoMode = settings::PageNumberPlace{0}; f.AscLineNoMode = settings::LineNumbers{0}; f.AscFileNameMode = settings::FooterFileName{0};
   return f;
 }
 
@@ -84,7 +84,7 @@ std::string Lines(int from, int to) {
 
 TEST(SheetPainter, PrinterPlacesRowsColumnsAndLineNumbers) {
   Fixture f(Lines(1, 30));
-  f.fmt.AscLineNoMode = 2;
+  f.fmt.AscLineNoMode = settings::LineNumbers{2};
   f.Print(0);
   std::vector<RecordingCanvas::Call> rows, numbers;
   for (const auto& c : f.Texts()) {
@@ -108,7 +108,7 @@ TEST(SheetPainter, PrinterPlacesRowsColumnsAndLineNumbers) {
   for (const auto& c : f.canvas.Calls()) EXPECT_NE(c.op, Op::Rect);
 
   // Screen-only line numbers stay off the paper; the second sheet holds rows 25-30.
-  f.fmt.AscLineNoMode = 1;
+  f.fmt.AscLineNoMode = settings::LineNumbers{1};
   f.canvas.Clear();
   f.Print(1);
   const auto texts = f.Texts();
@@ -125,7 +125,7 @@ TEST(SheetPainter, ScreenLineNumbersNeverRunIntoTheText) {
   for (const int leftChars : {12, 9, 4, 0}) {
     SCOPED_TRACE(leftChars);
     Fixture f(Lines(1, 3));
-    f.fmt.AscLineNoMode = 1;
+    f.fmt.AscLineNoMode = settings::LineNumbers{1};
     f.layout.leftChars = leftChars;
     f.layout.area.unprintLeft = 2;
     SheetRequest r;
@@ -197,7 +197,7 @@ TEST(SheetPainter, HighlightsInRunsAndMonochromeIgnoresColours) {
   EXPECT_EQ(texts[2].color, green);
   EXPECT_EQ(texts[2].x, texts[0].x + 5 * kCw);
 
-  f.fmt.AscLineNoMode = 2;
+  f.fmt.AscLineNoMode = settings::LineNumbers{2};
   f.canvas.Clear();
   f.Print(0, false);
   texts = f.Texts();
@@ -208,10 +208,10 @@ TEST(SheetPainter, HighlightsInRunsAndMonochromeIgnoresColours) {
 
 TEST(SheetPainter, FooterItems) {
   Fixture f(Lines(1, 30));
-  f.fmt.AscDateMode = 1;
-  f.fmt.AscPageNoMode = 2;
-  f.fmt.AscLineNoMode = 1;
-  f.fmt.AscFileNameMode = 1;
+  f.fmt.AscDateMode = settings::FooterDate{1};
+  f.fmt.AscPageNoMode = settings::PageNumberPlace{2};
+  f.fmt.AscLineNoMode = settings::LineNumbers{1};
+  f.fmt.AscFileNameMode = settings::FooterFileName{1};
   f.doc.footerName = "表.txt";
   f.canvas.SetTextColor(0x000000FF);  // left over from an earlier sheet
   const SheetDrawResult res = f.Print(1, true, 7);
@@ -275,8 +275,8 @@ TEST(SheetPainter, MessagesWhenThereIsNothingToShow) {
 
 TEST(SheetText, ColumnsRowsAndFooter) {
   Fixture f(platform::codepage::FromUtf8("日本\n") + Lines(2, 14));
-  f.fmt.AscLineNoMode = 2;
-  f.fmt.AscPageNoMode = 1;
+  f.fmt.AscLineNoMode = settings::LineNumbers{2};
+  f.fmt.AscPageNoMode = settings::PageNumberPlace{1};
   const std::string text = SheetText(f.model, f.fmt, f.layout, f.doc, 0, 1);
   std::string expected = "=== sheet 1 ===\n--- column 1 ---\n000001 日本\n";
   for (int i = 2; i <= 12; ++i) expected += LineNumberText(i - 1) + " r" + std::to_string(i) + "\n";

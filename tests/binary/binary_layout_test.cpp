@@ -68,9 +68,9 @@ TEST(BinaryLayout, FooterLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.page << c.date << c.name << " margin " << c.marginMm);
     BinaryPageFormat fmt;
-    fmt.BinPageNoMode = c.page;
-    fmt.BinDateMode = c.date;
-    fmt.BinFileNameMode = c.name;
+    fmt.BinPageNoMode = settings::PageNumberPlace{c.page};
+    fmt.BinDateMode = settings::FooterDate{c.date};
+    fmt.BinFileNameMode = settings::FooterFileName{c.name};
     fmt.BinMarginBottom = c.marginMm;
     const BinaryLayout l = Layout(Input(2), fmt);
     EXPECT_EQ(l.bottomLines, c.bottom);

@@ -25,9 +25,9 @@ settings::BinaryPageFormat SomeFormat() {
   f.BinBlockGap = 6;
   f.BinColumns = 2;
   f.BinBlocksPerColumn = 3;
-  f.BinDateMode = 1;
+  f.BinDateMode = settings::FooterDate{1};
   f.BinHexCase = 1;
-  f.BinPageNoMode = 2;
+  f.BinPageNoMode = settings::PageNumberPlace{2};
   f.BinCrLfMark = 3;
   return f;
 }

@@ -183,7 +183,7 @@ TEST(DrawBinaryPage, FooterItems) {
   };
   for (const Case& c : cases) {
     Fixture f(300, 2, 1);
-    f.fmt.BinPageNoMode = c.pageNoMode;
+    f.fmt.BinPageNoMode = settings::PageNumberPlace{c.pageNoMode};
     f.paint.pageNumber = c.pageNumber;
     RecordingCanvas printer(kPrinter);
     f.Draw(printer);

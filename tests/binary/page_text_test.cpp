@@ -100,7 +100,7 @@ TEST(PageText, LowerCaseColumnsAndPairsAcrossLines) {
   data[272] = 0x9F;
   settings::BinaryPageFormat fmt = Grid(2, 1);
   fmt.BinHexCase = 1;
-  fmt.BinDateMode = fmt.BinPageNoMode = fmt.BinFileNameMode = 0;
+  fmt.BinDateMode = settings::FooterDate{0}; fmt.BinPageNoMode = settings::PageNumberPlace{0}; fmt.BinFileNameMode = settings::FooterFileName{0};
   const std::string text = BinaryPageText(fmt, {data, {}, "a.bin"}, 0, Options());
   EXPECT_NE(text.find("--- column 2 ---\nAddress +0 +1 +2 +3 +4 +5 +6 +7  +8 +9 +a +b"),
             std::string::npos);

@@ -29,8 +29,8 @@ void Ascii(const std::uint8_t* h, std::span<const std::uint8_t> doc) {
   fmt.AscMarginTop = h[2] * 4;
   fmt.AscMarginLeft = h[3] * 4;
   fmt.AscTabWidth = h[4] % 10;
-  fmt.AscLineNoMode = h[5] % 3;
-  fmt.AscPageNoMode = h[5] / 3 % 3;
+  fmt.AscLineNoMode = settings::LineNumbers{h[5] % 3};
+  fmt.AscPageNoMode = settings::PageNumberPlace{h[5] / 3 % 3};
   platform::FontMetrics font;
   font.cellWidth = h[6] % 40;
   font.height = h[7] % 90;

@@ -528,17 +528,17 @@ TEST_F(RenderTest, FooterItemsKeepThePageCountsSettingsFilesGaveBefore) {
     SCOPED_TRACE(testing::Message() << "case " << index << (c.offPaperBefore ? " (footer off the paper before)" : ""));
     settings::LiveSettings live;
     if (c.binary) {
-      live.binary.BinDateMode = c.date;
-      live.binary.BinPageNoMode = c.page;
-      live.binary.BinFileNameMode = c.name;
+      live.binary.BinDateMode = settings::FooterDate{c.date};
+      live.binary.BinPageNoMode = settings::PageNumberPlace{c.page};
+      live.binary.BinFileNameMode = settings::FooterFileName{c.name};
       live.binary.BinMarginBottom = c.bottom;
       if (c.top >= 0) live.binary.BinMarginTop = c.top;
       live.BinOrientation = c.orientation;
     } else {
-      live.ascii.AscDateMode = c.date;
-      live.ascii.AscPageNoMode = c.page;
-      live.ascii.AscLineNoMode = c.lineNo;
-      live.ascii.AscFileNameMode = c.name;
+      live.ascii.AscDateMode = settings::FooterDate{c.date};
+      live.ascii.AscPageNoMode = settings::PageNumberPlace{c.page};
+      live.ascii.AscLineNoMode = settings::LineNumbers{c.lineNo};
+      live.ascii.AscFileNameMode = settings::FooterFileName{c.name};
       live.ascii.AscMarginBottom = c.bottom;
       if (c.top >= 0) live.ascii.AscMarginTop = c.top;
       live.ascii.AscColumns = c.columns;

@@ -202,6 +202,26 @@ TEST_F(SettingsFileTest, OddOrientationCodesStayUntilChanged) {
   EXPECT_EQ(record_.AscOrientation, 2);
 }
 
+// The footer codes are enums on the live side; an odd code keeps its meaning (not 0: shown)
+// and its stored bytes, and a changed one is stored as its code.
+TEST_F(SettingsFileTest, FooterCodesBecomeEnumsAndStayStored) {
+  record_.AscLineNoMode = 2;
+  record_.BinPageNoMode = 1;
+  record_.AscDateMode = 9;
+  ApplyRecord(record_, live_);
+  EXPECT_EQ(live_.ascii.AscLineNoMode, settings::LineNumbers::ScreenAndPrint);
+  EXPECT_EQ(live_.binary.BinPageNoMode, settings::PageNumberPlace::OutputCentre);
+  EXPECT_NE(live_.ascii.AscDateMode, settings::FooterDate::Off);
+  const SettingsRecord stored = record_;
+  CollectRecord(live_, record_);
+  EXPECT_EQ(std::memcmp(&stored, &record_, sizeof stored), 0);
+  live_.ascii.AscDateMode = settings::FooterDate::Off;
+  live_.binary.BinFileNameMode = settings::FooterFileName::BottomRight;
+  CollectRecord(live_, record_);
+  EXPECT_EQ(record_.AscDateMode, 0);
+  EXPECT_EQ(record_.BinFileNameMode, 1);
+}
+
 // The reset puts defaults into the live state and the record's own fields, and keeps the
 // placement, the reserved bytes from 0x1CC and the unused areas.
 TEST_F(SettingsFileTest, ResetKeepsPlacementAndReservedBytes) {

@@ -2,6 +2,7 @@
 // change, and the signals they emit to the screen (recorded by a stand-in).
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "../pages/dialog_test_support.h"
 #include "../support/links.h"
@@ -353,6 +355,10 @@ TEST(ByteMaintenanceWindowBigFile, ReadsAndWritesPastFourGibibytes) {
   w.Scroll(search::AddressBar::By1, search::ScrollStep::LineUp);
   EXPECT_EQ(EditOf(w, "address")->text(), QStringLiteral("100000000"));
   EXPECT_EQ(w.findChild<QLabel*>("currentByte0")->text(), QStringLiteral("A5"));  // written above
+  if (const char* grabs = std::getenv("TYLD_TEST_GRAB_DIR")) {
+    w.show();
+    w.grab().save(QDir(QString::fromUtf8(grabs)).filePath(QStringLiteral("byte-editor-past-4gib.png")));
+  }
   w.close();
 }
 
@@ -430,6 +436,8 @@ TEST(PositionCalculator, ConvertsJumpsFiltersKeysAndCloses) {
   w->findChild<QPushButton*>("jumpDecimal")->click();
   EXPECT_EQ(screen.calls.back(), (std::pair<Heard, std::int64_t>{Heard::JumpRequested, 5368709120}));
   EXPECT_EQ(hex->text(), QStringLiteral("140000000"));
+  if (const char* grabs = std::getenv("TYLD_TEST_GRAB_DIR"))
+    w->grab().save(QDir(QString::fromUtf8(grabs)).filePath(QStringLiteral("calculator-past-4gib.png")));
 
   // Keys: G and space are consumed, keypad 5 types 5, the caret keys and Delete edit,
   // Tab/Enter walk and wrap.
