@@ -304,12 +304,17 @@ void TextDecoder::PutSupplementary(std::string& out, std::uint8_t row, std::uint
   }
   char in[3] = {static_cast<char>(0x8F), static_cast<char>(row | 0x80), static_cast<char>(cell | 0x80)};
   char unit[4] = {};
-  char* inAt = in;
+  // POSIX declares iconv's input char**, GNU libiconv's header (the Windows build) const char**.
+  struct {
+    char* p;
+    operator char**() { return &p; }
+    operator const char**() { return const_cast<const char**>(&p); }
+  } inAt{in};
   char* outAt = unit;
   std::size_t inLeft = sizeof in;
   std::size_t outLeft = sizeof unit;
   const auto cd = static_cast<iconv_t>(supplementary_);
-  const std::size_t done = iconv(cd, &inAt, &inLeft, &outAt, &outLeft);
+  const std::size_t done = iconv(cd, inAt, &inLeft, &outAt, &outLeft);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   if (done == static_cast<std::size_t>(-1) || outLeft != 2) {
     PutSubstitute(out);
