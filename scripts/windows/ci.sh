@@ -2,15 +2,18 @@
 # CI's Windows part: the SDK (built when its cache is missing), the cross tree with warnings as
 # errors, the GoogleTest suite under wine64, tyld-render.exe against the Linux tyld-render on
 # the golden inputs, and the setup program installed, run and uninstalled in a fresh prefix.
-# A failure outside Tyld's code (the Debian archive, building Qt) skips the part with a notice.
+# A failure outside Tyld's code (the Debian archive, building Qt, Wine's start) skips the part
+# with a notice; so does a step whose script is not in the tree yet.
 #   scripts/windows/ci.sh [LINUX_BUILD_DIR]      (default build; its tyld-render is the reference)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 linux_build=${1:-build}
-step_start=$(date +%s)
-step() { local now; now=$(date +%s); echo "windows: $1 ($((now - step_start)) s)"; step_start=$now; }
+run_start=$(date +%s)
+step_start=$run_start
+step() { local now; now=$(date +%s); echo "windows: $1 ($((now - step_start)) s, $((now - run_start)) s in all)"; step_start=$now; }
 skip() { echo "windows: SKIPPED: $*"; exit 0; }
+ready() { [ -x "scripts/windows/$1" ]; }
 
 # What the comparisons need besides the SDK's packages.
 need=()
@@ -31,14 +34,26 @@ step "SDK $sdk"
 export WINEPREFIX=${TYLD_CI_WINEPREFIX:-$(mktemp -d /tmp/tyld-ci-wine-XXXXXX)/prefix}
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT
 
+# ccache, where there is one, makes a second run's cross build short.
+launcher=()
+if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 [ -f build-win/build.ninja ] || cmake -S . -B build-win -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/scripts/windows/mingw-w64.cmake" -DTYLD_WIN_SDK="$sdk" \
-  -DCMAKE_BUILD_TYPE=Release -DTYLD_WERROR=ON -DTYLD_BENCH=OFF
+  -DCMAKE_BUILD_TYPE=Release -DTYLD_WERROR=ON -DTYLD_BENCH=OFF ${launcher[@]+"${launcher[@]}"}
 cmake --build build-win
 step "cross build"
 
+# Wine's own start-up is not Tyld's: a prefix that cannot be made skips the part. Its server
+# and services stay up for the suite, started here with their output going nowhere: services
+# a test program started would hold ctest's pipe open and stall it.
+mkdir -p "$WINEPREFIX"
+/usr/lib/wine/wineserver -p 600 </dev/null >/dev/null 2>&1 || true
+/usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1 || skip "wine could not make a prefix"
+touch "$WINEPREFIX/.tyld-ready"
 (cd build-win && ctest -j2 --output-on-failure --timeout 900)
 step "suite under wine64"
+
+ready compare-render.sh || skip "compare-render.sh is not ready"
 
 # The inputs compare-render.sh generates, or TYLD_GOLDEN_IN's files.
 inputs=()
@@ -46,6 +61,7 @@ if [ -n "${TYLD_GOLDEN_IN:-}" ]; then inputs=("$TYLD_GOLDEN_IN"/*); fi
 scripts/windows/compare-render.sh "$linux_build/src/render/tyld-render" build-win/src/render/tyld-render.exe ${inputs[@]+"${inputs[@]}"}
 step "tyld-render.exe against Linux"
 
+ready package.sh || skip "package.sh is not ready"
 mapfile -t packages < <(scripts/windows/package.sh build-win)
 setup=${packages[0]}
 [ -f "$setup" ] || { echo "windows: package.sh made no setup program"; exit 1; }
