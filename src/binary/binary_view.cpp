@@ -37,9 +37,9 @@ BinaryView::BinaryView(const pages::Workspace& workspace, QWidget* parent)
   setWindowTitle(QStringLiteral("バイナリ画面"));
   connect(&Shared().document, &document::DocumentBuffer::Loaded, this, &BinaryView::ShowNewDocument);
   connect(&Shared().document, &document::DocumentBuffer::Changed, this, &BinaryView::ShowChangedBytes);
-  countPoll_ = new QTimer(this);
-  countPoll_->setInterval(100);
-  connect(countPoll_, &QTimer::timeout, this, &BinaryView::PollCount);
+  scanPoll_ = new QTimer(this);
+  scanPoll_->setInterval(100);
+  connect(scanPoll_, &QTimer::timeout, this, &BinaryView::PollScans);
   Start();
 }
 
@@ -62,6 +62,8 @@ void BinaryView::ShowNewDocument() {
   Shared().searches.marks.Clear();
   SetSearchTitle(QString());
   StopCount();
+  StopSequenceSearch(false);
+  sequenceStopped_ = false;
   ClearHit();
   sequenceShown_ = false;
   SetCurrentPage(0);
@@ -74,10 +76,11 @@ void BinaryView::ShowChangedBytes() {
   // were run gives the marks the new bytes call for.
   search::SearchStates& searches = Shared().searches;
   if (searches.bytes.ByteSearchActive != 0) search::MatchBytes(searches.marks, searches.bytes);
-  if (sequenceShown_) {
+  if (sequenceScan_.Started()) {
+    StartSequenceSearch(sequenceNotify_);  // over the new bytes, still the user's search
+  } else if (sequenceShown_) {
     // The notices (none found, limit reached) answered the search itself, not an edit.
-    (void)search::RunSequenceSearch(Reader(), Shared().document.Length(), searches.marks, searches.sequence);
-    if (sequenceSearch_) sequenceSearch_->RefreshList();
+    StartSequenceSearch(false);
   }
   StartCount();  // the edited bytes may hit or not
   viewport()->update();
@@ -131,6 +134,7 @@ void BinaryView::ByteSearch() {
 void BinaryView::ApplyByteSearch() {
   search::ByteSearchState& state = Shared().searches.bytes;
   search::MatchBytes(Shared().searches.marks, state);
+  StopSequenceSearch(true);  // its marks would come after the ones this sets afresh
   sequenceShown_ = false;  // matching bytes sets every mark afresh
   SetSearchTitle(tools::Q(search::ByteSearchTitle(state)));
   StartCount();
@@ -139,12 +143,17 @@ void BinaryView::ApplyByteSearch() {
 }
 
 QString BinaryView::TitleExtra() const {
-  if (searchTitle_.isEmpty()) return {};
-  QString count;
-  if (count_.Running()) count = QStringLiteral("該当=計数中 %1% ").arg(count_.Percent());
-  else if (const auto n = count_.Result()) count = QStringLiteral("該当=%1 ").arg(*n);
-  else if (countStopped_) count = QStringLiteral("該当=中止 ");
-  return searchTitle_ + QLatin1Char(' ') + count;
+  QString extra;
+  if (!searchTitle_.isEmpty()) {
+    QString count;
+    if (count_.Running()) count = QStringLiteral("該当=計数中 %1% ").arg(count_.Percent());
+    else if (const auto n = count_.Result()) count = QStringLiteral("該当=%1 ").arg(*n);
+    else if (countStopped_) count = QStringLiteral("該当=中止 ");
+    extra = searchTitle_ + QLatin1Char(' ') + count;
+  }
+  if (sequenceScan_.Running()) extra += QStringLiteral("ﾊﾞｲﾄ列ｻｰﾁ中 %1% ").arg(sequenceScan_.Percent());
+  else if (sequenceStopped_) extra += QStringLiteral("ﾊﾞｲﾄ列ｻｰﾁ=中止 ");
+  return extra;
 }
 
 void BinaryView::StartCount() {
@@ -154,17 +163,16 @@ void BinaryView::StartCount() {
     return;
   }
   count_.Start(Shared().document.TakeSnapshot(), search::MarkedValuesOf(Shared().searches.marks));
-  countPoll_->start();
-  PollCount();
+  scanPoll_->start();
+  PollScans();
 }
 
-void BinaryView::StopCount() {
-  count_.Stop();
-  countPoll_->stop();
-}
+void BinaryView::StopCount() { count_.Stop(); }
 
-void BinaryView::PollCount() {
-  if (!count_.Running()) countPoll_->stop();
+void BinaryView::PollScans() {
+  if (sequenceScan_.Outcome()) FinishSequenceSearch();
+  if (!count_.Running() && !sequenceScan_.Running()) scanPoll_->stop();
+  ShowSequenceProgress();
   setWindowTitle(TitleText());
 }
 
@@ -173,6 +181,7 @@ void BinaryView::CancelByteSearch() {
   sequenceShown_ = false;
   SetSearchTitle(QString());
   StopCount();
+  StopSequenceSearch(true);  // its marks would come back after the cancel
   ClearHit();
   viewport()->update();
 }
@@ -236,9 +245,12 @@ void BinaryView::StepByteHit(bool forward) {
 }
 
 void BinaryView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && count_.Running()) {
-    StopCount();
-    countStopped_ = true;
+  if (event->key() == Qt::Key_Escape && (count_.Running() || sequenceScan_.Running())) {
+    if (count_.Running()) {
+      StopCount();
+      countStopped_ = true;
+    }
+    StopSequenceSearch(true);
     setWindowTitle(TitleText());
     event->accept();
     return;
@@ -270,7 +282,11 @@ void BinaryView::OpenSequenceSearch() {
     sequenceSearch_ = new tools::SequenceSearchWindow(Shared().searches.sequence, this);
     connect(sequenceSearch_, &tools::SequenceSearchWindow::SearchRequested, this, &BinaryView::RunSequenceSearch);
     connect(sequenceSearch_, &tools::SequenceSearchWindow::JumpRequested, this, &BinaryView::ShowSequenceHit);
-    connect(sequenceSearch_, &tools::SequenceSearchWindow::Closed, this, [this] { sequenceSearch_ = nullptr; });
+    connect(sequenceSearch_, &tools::SequenceSearchWindow::StopRequested, this, [this] { StopSequenceSearch(true); });
+    connect(sequenceSearch_, &tools::SequenceSearchWindow::Closed, this, [this] {
+      sequenceSearch_ = nullptr;
+      StopSequenceSearch(true);
+    });
     tools::PlaceToolWindow(*sequenceSearch_, *this, {byteEditor_, positionCalculator_});
     sequenceSearch_->show();
   }
@@ -278,15 +294,70 @@ void BinaryView::OpenSequenceSearch() {
 }
 
 void BinaryView::RunSequenceSearch() {
-  search::SequenceSearchState& state = Shared().searches.sequence;
   ClearHit();
-  if (const std::optional<search::Notice> notice =
-          search::RunSequenceSearch(Reader(), Shared().document.Length(), Shared().searches.marks, state))
-    tools::ShowNotice(this, *notice);
-  sequenceShown_ = true;
+  StartSequenceSearch(true);
   StartCount();  // the byte search's marks of the bit the sequence took no longer show
+}
+
+void BinaryView::StartSequenceSearch(bool notify) {
+  // Data this small is searched before the window could show any progress: waiting for it
+  // gives the results at once, as the user asked for them.
+  constexpr std::int64_t kWaitedLength = std::int64_t{4} << 20;
+  search::SequenceSearchState& state = Shared().searches.sequence;
+  sequenceScan_.Stop();
+  search::ClearSequenceResults(Shared().searches.marks, state);
+  sequenceShown_ = true;
+  sequenceStopped_ = false;
+  sequenceNotify_ = notify;
+  document::DocumentBuffer::Snapshot data = Shared().document.TakeSnapshot();
+  const std::int64_t length = data.Length();
+  const std::vector<std::uint8_t> pattern(state.PatternByte.begin(),
+                                          state.PatternByte.begin() + std::clamp(state.PatternLength, 1, search::kPatternBytes));
+  sequenceLength_ = static_cast<std::int32_t>(pattern.size());
+  sequenceScan_.Start(length, [data = std::move(data), pattern](search::CountProgress& progress) {
+    const auto read = [&data](std::int64_t at, std::span<std::uint8_t> out) { return data.Read(at, out); };
+    const auto next = [&data](std::int64_t at) { return data.NextData(at); };
+    return search::FindSequence(pattern, read, next, data.Length(), progress);
+  });
+  if (length <= kWaitedLength) sequenceScan_.Wait();
   if (sequenceSearch_) sequenceSearch_->RefreshList();
   viewport()->update();
+  if (sequenceScan_.Outcome()) {
+    FinishSequenceSearch();
+    setWindowTitle(TitleText());
+    return;
+  }
+  scanPoll_->start();
+  PollScans();
+}
+
+void BinaryView::FinishSequenceSearch() {
+  const std::optional<std::vector<std::int64_t>> found = sequenceScan_.Outcome();
+  sequenceScan_.Stop();
+  if (!found) return;
+  search::SequenceSearchState& state = Shared().searches.sequence;
+  const std::optional<search::Notice> notice =
+      search::ShowSequenceResults(*found, sequenceLength_, Shared().searches.marks, state);
+  ShowSequenceProgress();
+  if (notice && sequenceNotify_) tools::ShowNotice(this, *notice);
+  if (sequenceSearch_) sequenceSearch_->RefreshList();
+  viewport()->update();
+}
+
+void BinaryView::StopSequenceSearch(bool gaveUp) {
+  // A search that ended but is not shown yet is dropped too: its marks would come late.
+  if (!sequenceScan_.Started()) return;
+  const bool running = sequenceScan_.Running();
+  sequenceScan_.Stop();
+  sequenceStopped_ = gaveUp && running;
+  ShowSequenceProgress();
+  setWindowTitle(TitleText());
+}
+
+void BinaryView::ShowSequenceProgress() {
+  if (sequenceSearch_ == nullptr) return;
+  if (sequenceScan_.Running()) sequenceSearch_->ShowSearching(sequenceScan_.Percent());
+  else sequenceSearch_->ShowSearchEnded(sequenceStopped_);
 }
 
 void BinaryView::OpenPositionCalculator() {

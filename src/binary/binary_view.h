@@ -6,6 +6,9 @@
 
 class QTimer;
 
+#include <vector>
+
+#include "binary/background_scan.h"
 #include "binary/binary_screen.h"
 #include "binary/hit_count.h"
 #include "tools/position_calculator_window.h"
@@ -41,6 +44,8 @@ class BinaryView : public pages::PagedView {
   // hits are counted on a worker ("該当=計数中 n%", then "該当=n"), Esc gives the count up.
   void ApplyByteSearch();
   [[nodiscard]] const HitCount& Count() const { return count_; }
+  // A byte-sequence search on a worker whose results are not shown yet.
+  [[nodiscard]] bool SequenceSearchRunning() const { return sequenceScan_.Started(); }
 
   [[nodiscard]] BinaryScreen& Screen() { return screen_; }
   // Extra title text while a byte search is active (set by the search tools).
@@ -69,13 +74,21 @@ class BinaryView : public pages::PagedView {
   void OpenByteEditor();
   void OpenSequenceSearch();
   void RunSequenceSearch();
+  // Clears the sequence results and searches the data on a worker; `notify` shows the
+  // search's message when it ends (not for one made again after an edit).
+  void StartSequenceSearch(bool notify);
+  void FinishSequenceSearch();
+  // Gives a running sequence search up; `gaveUp` says so in the titles.
+  void StopSequenceSearch(bool gaveUp);
+  void ShowSequenceProgress();
   void OpenPositionCalculator();
   void ShowHit(std::int64_t first, std::int64_t end);
   void ClearHit();
   // The count of the active byte search from scratch, or none.
   void StartCount();
   void StopCount();
-  void PollCount();
+  // Follows both workers: progress in the title, the sequence results once found.
+  void PollScans();
 
   BinaryScreen screen_;
   QString searchTitle_;
@@ -83,7 +96,11 @@ class BinaryView : public pages::PagedView {
   bool pagePainted_ = false;
   HitCount count_;
   bool countStopped_ = false;  // Esc gave the count up
-  QTimer* countPoll_ = nullptr;
+  BackgroundScan<std::vector<std::int64_t>> sequenceScan_;
+  bool sequenceNotify_ = false;
+  std::int32_t sequenceLength_ = 1;  // of the pattern being searched
+  bool sequenceStopped_ = false;  // given up before it ended
+  QTimer* scanPoll_ = nullptr;
   QPointer<tools::ByteEditorWindow> byteEditor_;
   QPointer<tools::SequenceSearchWindow> sequenceSearch_;
   QPointer<tools::PositionCalculatorWindow> positionCalculator_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "search/highlights.h"
+#include "search/hit_scan.h"
 #include "search/notice.h"
 
 namespace tyld::search {
@@ -47,10 +48,25 @@ std::int32_t StepPatternLength(std::int32_t count, bool up);
 std::optional<Notice> ConfirmSequenceSearch(const SequenceSearchRequest& request,
                                             SequenceSearchState& state);
 
-// Clears bit 1 of every mark (other bits stay), then records and marks occurrences from
-// the start until the data ends or ResultLimit is reached. Returns the message to show:
-// the limit message when the limit was reached, kNoOccurrence when nothing was found.
-// The data is read a piece at a time through `read` (`length` bytes).
+// Clears bit 1 of every mark (other bits stay) and the results, as a search does first.
+void ClearSequenceResults(Highlights& marks, SequenceSearchState& state);
+
+// The offsets of the pattern's occurrences from the start, until the data ends or
+// ResultLimit of them are found; nothing when stopped through `progress` (which also
+// tells how far the search got). The data is read a piece at a time through `read`
+// (`length` bytes); runs of zeros `nextData` knows of are skipped when the pattern has no
+// zero byte, as none of its occurrences can touch them.
+std::optional<std::vector<std::int64_t>> FindSequence(std::span<const std::uint8_t> pattern, const ByteReader& read,
+                                                      const NextDataFinder& nextData, std::int64_t length,
+                                                      CountProgress& progress);
+
+// Records and marks the occurrences found (after ClearSequenceResults). Returns the
+// message to show: the limit message when the limit was reached, kNoOccurrence when
+// nothing was found.
+std::optional<Notice> ShowSequenceResults(const std::vector<std::int64_t>& found, std::int32_t patternLength,
+                                          Highlights& marks, SequenceSearchState& state);
+
+// The three in a row, on the calling thread.
 std::optional<Notice> RunSequenceSearch(const ByteReader& read, std::int64_t length, Highlights& marks,
                                         SequenceSearchState& state);
 

@@ -15,10 +15,13 @@
 #include "search/hex_text.h"
 
 namespace tyld::tools {
+namespace {
+QString WindowTitle() { return QStringLiteral("バイト列サーチ"); }
+}  // namespace
 
 SequenceSearchWindow::SequenceSearchWindow(search::SequenceSearchState& state, QWidget* parent) : QDialog(parent), state_(state) {
   setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(QStringLiteral("バイト列サーチ"));
+  setWindowTitle(WindowTitle());
   auto* top = new QVBoxLayout(this);
   top->addWidget(new QLabel(QStringLiteral("サーチバイト列データ（16進表記）\n大小文字区別なし"), this));
   auto* bytes = new QGridLayout;
@@ -135,6 +138,24 @@ void SequenceSearchWindow::WriteResults() {
   } else {
     ShowNotice(this, {search::kResultFileOpenFailed.text + "\n" + saved.result.error, search::kResultFileOpenFailed.caption});
   }
+}
+
+void SequenceSearchWindow::ShowSearching(int percent) {
+  searching_ = true;
+  setWindowTitle(WindowTitle() + QStringLiteral("　サーチ中 %1%").arg(percent));
+}
+
+void SequenceSearchWindow::ShowSearchEnded(bool stopped) {
+  searching_ = false;
+  setWindowTitle(stopped ? WindowTitle() + QStringLiteral("　中止しました") : WindowTitle());
+}
+
+void SequenceSearchWindow::reject() {
+  if (searching_) {
+    emit StopRequested();
+    return;
+  }
+  close();
 }
 
 void SequenceSearchWindow::closeEvent(QCloseEvent* event) {

@@ -29,17 +29,24 @@ class SequenceSearchWindow : public QDialog {
   void RefreshList();
   // The output button: asks for a file and writes the results safely.
   void WriteResults();
+  // The screen's search is under way: its share done in the title, and Esc stops it
+  // instead of closing the window.
+  void ShowSearching(int percent);
+  // The search ended; `stopped` when it was given up, which the title says.
+  void ShowSearchEnded(bool stopped);
 
  signals:
   // The pattern in the state was confirmed; the screen searches and calls RefreshList.
   void SearchRequested();
   // A result was chosen: the screen shows the page of bytes [offset, offset + length).
   void JumpRequested(qint64 offset, int length);
+  // Esc while searching: the screen gives the search up.
+  void StopRequested();
   void Closed();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  void reject() override { close(); }  // Escape closes like the close box
+  void reject() override;  // Escape closes like the close box, or stops a search first
 
  private:
   search::SequenceSearchState& state_;
@@ -47,6 +54,7 @@ class SequenceSearchWindow : public QDialog {
   QLineEdit* length_ = nullptr;
   QLabel* resultCount_ = nullptr;
   QComboBox* results_ = nullptr;
+  bool searching_ = false;
 };
 
 }  // namespace tyld::tools

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -27,6 +29,7 @@
 #include "platform/printer.h"
 #include "search/search_state.h"
 #include "settings/page_format.h"
+#include "tools/sequence_search_window.h"
 #include "../support/test_workspace.h"
 
 namespace tyld::binary {
@@ -52,6 +55,16 @@ class TyldViewTest : public testing::Test {
     if (state_.document.Read(offset, {&byte, 1}) != 1) return 0;
     search::MarkRange(state_.searches.marks, {&byte, 1}, offset, {&mark, 1});
     return mark;
+  }
+  // A sparse file of `size` bytes holding `bytes` at 10 and at size - 100, holes between;
+  // empty when it could not be made.
+  QString SparseFile(std::int64_t size, const char* bytes) {
+    const QString path = dir_.filePath(QStringLiteral("sparse.bin"));
+    QFile f(path);
+    const auto n = static_cast<qint64>(std::strlen(bytes));
+    const bool made = f.open(QIODevice::WriteOnly) && f.seek(10) && f.write(bytes, n) == n && f.seek(size - 100) &&
+                      f.write(bytes, n) == n && f.resize(size);
+    return made ? path : QString();
   }
   QTemporaryDir dir_;
   testing_support::TestWorkspace state_;
@@ -336,17 +349,9 @@ TEST_F(TyldViewTest, PagesPastTheScrollBarsRangeAreReached) {
 // The byte search on a 64 GiB sparse file: the count skips the holes the system knows of,
 // comes into the title, and F3 goes from the first hit to the last and stops there.
 TEST_F(TyldViewTest, ByteSearchCountsAndStepsThroughASparseFile) {
-  const QString path = dir_.filePath(QStringLiteral("sparse.bin"));
   const std::int64_t size = std::int64_t{64} << 30;
-  {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(f.seek(10));
-    f.write("A", 1);
-    ASSERT_TRUE(f.seek(size - 100));
-    f.write("A", 1);
-    ASSERT_TRUE(f.resize(size));
-  }
+  const QString path = SparseFile(size, "A");
+  ASSERT_FALSE(path.isEmpty());
   BinaryView view(state_.workspace);
   state_.document.LoadDataFile(path.toStdString());
   SearchByteA(state_.searches);
@@ -372,6 +377,66 @@ TEST_F(TyldViewTest, ByteSearchCountsAndStepsThroughASparseFile) {
   Load(FourHits());
   EXPECT_FALSE(view.Count().Running());
   EXPECT_FALSE(view.Count().Result().has_value());
+}
+
+// The byte-sequence search over a 64 GiB sparse file runs on a worker: a pattern without a
+// zero byte skips the holes the system knows of; one with a zero reads them, shows its
+// progress and is given up by Esc (in the window or on the screen) or by closing the
+// window, while the screen keeps answering.
+TEST_F(TyldViewTest, SequenceSearchOverASparseFileRunsOnAWorkerAndCanBeStopped) {
+  const std::int64_t size = std::int64_t{64} << 30;
+  const QString path = SparseFile(size, "AB");
+  ASSERT_FALSE(path.isEmpty());
+  BinaryView view(state_.workspace);
+  state_.document.LoadDataFile(path.toStdString());
+  view.Run(pages::ScreenAction::SequenceSearch);
+  QPointer<tools::SequenceSearchWindow> window = view.SequenceSearch();
+  ASSERT_FALSE(window.isNull());
+  auto* list = window->findChild<QComboBox*>(QStringLiteral("results"));
+  auto search = [&window](const char* first, const char* second) {
+    window->findChild<QLineEdit*>(QStringLiteral("patternByte0"))->setText(QString::fromLatin1(first));
+    window->findChild<QLineEdit*>(QStringLiteral("patternByte1"))->setText(QString::fromLatin1(second));
+    window->findChild<QLineEdit*>(QStringLiteral("patternLength"))->setText(QStringLiteral("2"));
+    window->Search();
+  };
+
+  search("41", "42");
+  // Where the system does not know the holes the search reads them: give it the time.
+  ASSERT_TRUE(QTest::qWaitFor([&view] { return !view.SequenceSearchRunning(); }, 600000));
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->itemText(1), QStringLiteral("Sr=  1  Adr= 0xFFFFFFF9C"));
+  EXPECT_TRUE(MarkAt(size - 99) & search::kSequenceMarkBit);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("バイト列サーチ"));
+  EXPECT_TRUE(boxes_.Calls().empty());
+
+  const struct {
+    const char* how;
+    std::function<void()> stop;
+  } stops[] = {
+      {"Esc in the window", [&window] { QTest::keyClick(window.data(), Qt::Key_Escape); }},
+      {"Esc on the screen", [&view] { QTest::keyClick(&view, Qt::Key_Escape); }},
+      {"closing the window", [&window] { window->close(); }},
+  };
+  for (const auto& s : stops) {
+    search("00", "41");  // the holes are zeros: every byte is read
+    ASSERT_TRUE(view.SequenceSearchRunning()) << s.how;
+    EXPECT_EQ(list->count(), 0) << s.how;
+    QTest::qWait(250);
+    EXPECT_TRUE(view.windowTitle().contains(QStringLiteral("ﾊﾞｲﾄ列ｻｰﾁ中 "))) << view.windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("バイト列サーチ　サーチ中 ")))
+        << window->windowTitle().toStdString();
+    const pages::PageIndex page = view.CurrentPage();
+    view.Run(pages::ScreenAction::NextPage);  // the screen answers meanwhile
+    EXPECT_EQ(view.CurrentPage(), page + 1) << s.how;
+    s.stop();
+    EXPECT_FALSE(view.SequenceSearchRunning()) << s.how;
+    EXPECT_TRUE(view.TitleText().contains(QStringLiteral("ﾊﾞｲﾄ列ｻｰﾁ=中止 "))) << view.TitleText().toStdString();
+    EXPECT_TRUE(boxes_.Calls().empty()) << s.how;
+    if (!window.isNull() && window->isVisible()) {
+      EXPECT_EQ(window->windowTitle(), QStringLiteral("バイト列サーチ　中止しました"));
+    }
+  }
+  EXPECT_FALSE(window.isNull() ? window->isVisible() : false);
 }
 
 }  // namespace

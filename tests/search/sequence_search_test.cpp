@@ -145,5 +145,51 @@ TEST(SequenceSearch, ListLinesAndResultFileBytes) {
   EXPECT_EQ(ResultFileText(state), "");
 }
 
+// Holes a reader reports (zeros) are skipped only for patterns without a zero byte, and
+// bytes kept across a skipped hole never join the data after it into a false hit. The
+// search looks for holes where a piece of its reading starts (every 4 MiB).
+TEST(SequenceSearch, SkipsKnownZeroRunsOnlyWhereNoOccurrenceCanTouchThem) {
+  constexpr std::int64_t kPiece = std::int64_t{4} << 20;
+  constexpr std::int64_t kHoleEnd = 2 * kPiece + 5;
+  // "AB" at 0, "A" ending the first piece, the hole [kPiece, kHoleEnd), then "BAB".
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(kHoleEnd + 8), 0);
+  data[0] = 'A';
+  data[1] = 'B';
+  data[kPiece - 1] = 'A';
+  data[kHoleEnd] = 'B';
+  data[kHoleEnd + 1] = 'A';
+  data[kHoleEnd + 2] = 'B';
+  const auto length = static_cast<std::int64_t>(data.size());
+  std::int64_t readsInHole = 0;
+  const ByteReader read = [&](std::int64_t at, std::span<std::uint8_t> out) {
+    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(out.size()), length - at);
+    for (std::int64_t k = 0; k < n; ++k) {
+      out[static_cast<std::size_t>(k)] = data[static_cast<std::size_t>(at + k)];
+      readsInHole += (at + k >= kPiece && at + k < kHoleEnd) ? 1 : 0;
+    }
+    return n;
+  };
+  const NextDataFinder next = [](std::int64_t at) { return at >= kPiece && at < kHoleEnd ? kHoleEnd : at; };
+  const struct {
+    std::vector<std::uint8_t> pattern;
+    std::vector<std::int64_t> found;
+    bool holeRead;
+  } cases[] = {
+      {{'A', 'B'}, {0, kHoleEnd + 1}, false},
+      {{'A', 'B', 'A'}, {}, false},  // "A" before the hole and "BA" after it are not adjacent
+      {{0, 'B'}, {kHoleEnd - 1}, true},
+  };
+  for (const auto& c : cases) {
+    readsInHole = 0;
+    CountProgress progress;
+    EXPECT_EQ(FindSequence(c.pattern, read, next, length, progress), c.found) << Dump(c.pattern);
+    EXPECT_EQ(readsInHole > 0, c.holeRead) << Dump(c.pattern);
+    EXPECT_EQ(progress.scanned.load(), length);
+  }
+  CountProgress stopped;
+  stopped.stop = true;
+  EXPECT_EQ(FindSequence(std::vector<std::uint8_t>{'A'}, read, next, length, stopped), std::nullopt);
+}
+
 }  // namespace
 }  // namespace tyld::search
