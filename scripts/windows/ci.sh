@@ -26,7 +26,12 @@ if [ ${#need[@]} -gt 0 ]; then
     skip "could not install ${need[*]}"
 fi
 
-sdk=$(scripts/windows/sdk.sh) || skip "the Windows SDK could not be built (Debian archive or Qt)"
+# Building Qt takes 17-30 minutes on a quiet machine; past the limit the part is skipped, so
+# that a slow first build cannot take the run past CI's own limit (the cache is kept only
+# when complete, and the next run builds it again).
+sdk_limit=${TYLD_WIN_SDK_TIMEOUT:-40m}
+sdk=$(timeout -k 30 "$sdk_limit" scripts/windows/sdk.sh) ||
+  skip "the Windows SDK could not be built within $sdk_limit (Debian archive or Qt)"
 export TYLD_WIN_SDK=$sdk
 step "SDK $sdk"
 
