@@ -349,10 +349,6 @@ TEST_F(TyldViewTest, PagesPastTheScrollBarsRangeAreReached) {
 // The byte search on a 64 GiB sparse file: the count skips the holes the system knows of,
 // comes into the title, and F3 goes from the first hit to the last and stops there.
 TEST_F(TyldViewTest, ByteSearchCountsAndStepsThroughASparseFile) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Tyld asks for the holes of a sparse file only where the system answers (SEEK_DATA); "
-                  "on Windows the scan would read all 64 GiB, beyond a test's time";
-#endif
   const std::int64_t size = std::int64_t{64} << 30;
   const QString path = SparseFile(size, "A");
   ASSERT_FALSE(path.isEmpty());
@@ -388,10 +384,6 @@ TEST_F(TyldViewTest, ByteSearchCountsAndStepsThroughASparseFile) {
 // progress and is given up by Esc (in the window or on the screen) or by closing the
 // window, while the screen keeps answering.
 TEST_F(TyldViewTest, SequenceSearchOverASparseFileRunsOnAWorkerAndCanBeStopped) {
-#ifdef _WIN32
-  GTEST_SKIP() << "Tyld asks for the holes of a sparse file only where the system answers (SEEK_DATA); "
-                  "on Windows the scan would read all 64 GiB, beyond a test's time";
-#endif
   const std::int64_t size = std::int64_t{64} << 30;
   const QString path = SparseFile(size, "AB");
   ASSERT_FALSE(path.isEmpty());
