@@ -169,14 +169,7 @@ bool InOwnGroups(gid_t gid) {
   return false;
 }
 
-FileIdentity IdentityOf(const struct stat& st) {
-  FileIdentity id;
-  id.device = static_cast<std::uint64_t>(st.st_dev);
-  id.inode = static_cast<std::uint64_t>(st.st_ino);
-  id.size = static_cast<std::int64_t>(st.st_size);
-  id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  return id;
-}
+FileIdentity IdentityOf(const struct stat& st) { return IdentityFromStat(st); }
 
 std::optional<FileIdentity> IdentityOf(int fd) {
   struct stat st {};

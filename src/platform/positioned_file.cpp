@@ -117,9 +117,7 @@ bool IdentityOf(const std::string& path, FileIdentity& identity) {
 }
 
 #else
-namespace {
-
-FileIdentity IdentityFrom(const struct stat& st) {
+FileIdentity IdentityFromStat(const struct ::stat& st) {
   FileIdentity id;
   id.device = static_cast<std::uint64_t>(st.st_dev);
   id.inode = static_cast<std::uint64_t>(st.st_ino);
@@ -127,8 +125,6 @@ FileIdentity IdentityFrom(const struct stat& st) {
   id.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return id;
 }
-
-}  // namespace
 
 std::unique_ptr<PositionedFile> PositionedFile::Open(const std::string& path, std::string* error) {
   // Non-blocking only for the open itself: a FIFO must not wait for a writer.
@@ -144,7 +140,7 @@ std::unique_ptr<PositionedFile> PositionedFile::Open(const std::string& path, st
     return nullptr;
   }
   std::unique_ptr<PositionedFile> file(new PositionedFile(fd));
-  file->identity_ = IdentityFrom(st);
+  file->identity_ = IdentityFromStat(st);
   return file;
 }
 
@@ -183,14 +179,14 @@ std::int64_t PositionedFile::CurrentSize() const {
 bool PositionedFile::Current(FileIdentity& identity) const {
   struct stat st {};
   if (::fstat(fd_, &st) != 0) return false;
-  identity = IdentityFrom(st);
+  identity = IdentityFromStat(st);
   return true;
 }
 
 bool IdentityOf(const std::string& path, FileIdentity& identity) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return false;
-  identity = IdentityFrom(st);
+  identity = IdentityFromStat(st);
   return true;
 }
 

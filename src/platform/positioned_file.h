@@ -6,6 +6,10 @@
 #include <span>
 #include <string>
 
+#ifndef _WIN32
+struct stat;
+#endif
+
 namespace tyld::platform {
 
 // What tells one file from another, and whether it changed: a save checks it before it
@@ -17,6 +21,11 @@ struct FileIdentity {
   std::int64_t modifiedNs = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
+
+#ifndef _WIN32
+// The identity a stat of the file gives (the reader and the save writer both compare it).
+FileIdentity IdentityFromStat(const struct ::stat& st);
+#endif
 
 class PositionedFile {
  public:
