@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 #include "platform/codepage.h"
 #include "platform/fonts.h"
@@ -32,25 +33,49 @@ QBrush ToQBrush(Brush brush) {
 }
 }  // namespace
 
-QtCanvas::QtCanvas(QPainter& painter, DeviceMetrics caps) : painter_(painter), caps_(caps) {
+QtCanvas::QtCanvas(QPainter& painter, DeviceMetrics caps) : painter_(painter), caps_(caps), fonts_(1) {
   painter_.setBackgroundMode(Qt::TransparentMode);
 }
 
 bool QtCanvas::SelectFont(const FontDescription& font) {
   if (font.height == 0 && font.width == 0 && font.faceName[0] == 0) return false;
   QFont f = ToQFont(font);
-  const FontMetrics m = MeasureFont(f, painter_.device());
-  if (m.height <= 0) return false;
-  if (!fontSet_ || f != font_) raw_ = m.fixedPitch ? QRawFont::fromFont(f) : QRawFont();
-  font_ = f;
-  metrics_ = m;
-  fontSet_ = true;
-  painter_.setFont(font_);
+  auto known = std::find_if(fonts_.begin() + 1, fonts_.end(), [&f](const LoadedFont& l) { return l.font == f; });
+  if (known == fonts_.end()) {
+    const FontMetrics m = MeasureFont(f, painter_.device());
+    if (m.height <= 0) return false;
+    // A handful of fonts is all a page uses; a caller that keeps changing them costs a
+    // measurement each time, as before the store.
+    constexpr std::size_t kKept = 8;
+    if (fonts_.size() > kKept) fonts_.erase(fonts_.begin() + 1);
+    QRawFont raw = m.fixedPitch ? QRawFont::fromFont(f) : QRawFont();
+    fonts_.push_back({std::move(f), m, std::move(raw), {}});
+    known = fonts_.end() - 1;
+  }
+  current_ = static_cast<std::size_t>(known - fonts_.begin());
+  painter_.setFont(known->font);
   return true;
 }
 
+quint32 QtCanvas::GlyphOf(char16_t u) {
+  LoadedFont& f = fonts_[current_];
+  constexpr quint32 kNotLooked = 0xFFFFFFFF;
+  if (f.glyphs.empty()) f.glyphs.resize(256);
+  std::vector<quint32>& block = f.glyphs[u >> 8];
+  if (block.empty()) block.assign(256, kNotLooked);
+  quint32& glyph = block[u & 0xFF];
+  if (glyph == kNotLooked) {
+    const QChar c(u);
+    quint32 found = 0;
+    int count = 1;
+    glyph = f.raw.isValid() && f.raw.glyphIndexesForChars(&c, 1, &found, &count) && count == 1 ? found : 0;
+  }
+  return glyph;
+}
+
 int QtCanvas::TextExtent(std::string_view sjis) const {
-  if (metrics_.fixedPitch) {
+  const FontMetrics& metrics = Current().metrics;
+  if (metrics.fixedPitch) {
     int cells = 0;
     for (std::size_t i = 0; i < sjis.size(); ++i) {
       if (codepage::IsLeadByte(static_cast<std::uint8_t>(sjis[i])) && i + 1 < sjis.size()) {
@@ -60,9 +85,9 @@ int QtCanvas::TextExtent(std::string_view sjis) const {
         ++cells;
       }
     }
-    return cells * metrics_.cellWidth;
+    return cells * metrics.cellWidth;
   }
-  const QFontMetrics fm(font_, painter_.device());
+  const QFontMetrics fm(Current().font, painter_.device());
   return fm.horizontalAdvance(QString::fromStdU16String(codepage::ToUtf16(sjis)));
 }
 
@@ -79,19 +104,17 @@ char16_t SingleUnit(std::uint8_t b) {
 // as the PDF writer pay per call, not per glyph. A character the font has no glyph for is
 // drawn alone, so the font fallback still finds one for it.
 void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
-  const int cw = metrics_.cellWidth;
+  const LoadedFont& font = Current();
+  const int cw = font.metrics.cellWidth;
   glyphs_.clear();
   positions_.clear();
   const auto put = [&](char16_t u, int x) {
     if (u <= 0x20) return;  // spaces and control characters leave their cells empty
-    const QChar c(u);
-    quint32 glyph = 0;
-    int count = 1;
-    if (raw_.isValid() && raw_.glyphIndexesForChars(&c, 1, &glyph, &count) && count == 1 && glyph != 0) {
+    if (const quint32 glyph = GlyphOf(u); glyph != 0) {
       glyphs_.append(glyph);
       positions_.append(QPointF(x, baseline));
     } else {
-      painter_.drawText(x, baseline, QString(c));
+      painter_.drawText(x, baseline, QString(QChar(u)));
     }
   };
   for (const TextPiece& piece : pieces) {
@@ -119,19 +142,20 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
   }
   if (glyphs_.isEmpty()) return;
   QGlyphRun run;
-  run.setRawFont(raw_);
+  run.setRawFont(font.raw);
   run.setGlyphIndexes(glyphs_);
   run.setPositions(positions_);
-  run.setUnderline(font_.underline());
-  run.setStrikeOut(font_.strikeOut());
+  run.setUnderline(font.font.underline());
+  run.setStrikeOut(font.font.strikeOut());
   painter_.drawGlyphRun(QPointF(0, 0), run);
 }
 
 void QtCanvas::PutText(int x, int y, std::string_view sjis) {
-  if (!fontSet_ || sjis.empty()) return;
+  if (current_ == 0 || sjis.empty()) return;
   painter_.setPen(ToQColor(color_));
-  const int baseline = y + metrics_.ascent;
-  if (!metrics_.fixedPitch) {
+  const FontMetrics& metrics = Current().metrics;
+  const int baseline = y + metrics.ascent;
+  if (!metrics.fixedPitch) {
     painter_.drawText(x, baseline, QString::fromStdU16String(codepage::ToUtf16(sjis)));
     return;
   }
@@ -140,13 +164,13 @@ void QtCanvas::PutText(int x, int y, std::string_view sjis) {
 }
 
 void QtCanvas::PutTexts(int y, std::span<const TextPiece> pieces) {
-  if (!fontSet_) return;
-  if (!metrics_.fixedPitch) {
+  if (current_ == 0) return;
+  if (!Current().metrics.fixedPitch) {
     Canvas::PutTexts(y, pieces);
     return;
   }
   painter_.setPen(ToQColor(color_));
-  DrawCells(y + metrics_.ascent, pieces);
+  DrawCells(y + Current().metrics.ascent, pieces);
 }
 
 void QtCanvas::Rectangle(int left, int top, int right, int bottom, Pen pen, Brush brush) {

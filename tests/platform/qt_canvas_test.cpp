@@ -61,5 +61,44 @@ TEST(QtCanvas, RunPutsEachGlyphOnItsCell) {
   EXPECT_FALSE(InkIn(run, 11 * cw + 1, kWidth));
 }
 
+// The canvas keeps the fonts it made: going back to one, after more fonts than it keeps,
+// must measure and draw as that font did when it was new, glyphs from the font and a pair
+// without a character (drawn as its two bytes) alike.
+TEST(QtCanvas, FontSelectedAgainMeasuresAndDrawsAsNew) {
+  const auto font = [](int height) {
+    FontDescription f;
+    f.height = -height;
+    f.SetFace("IPAGothic");
+    return f;
+  };
+  const std::string text = "A\x81\x9B\x88\x9F\x85\x40";  // A○亜, then 0x85 0x40
+  const auto draw = [&](int reselections, FontMetrics& metrics) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
+    for (int i = 0; i < reselections; ++i) {
+      EXPECT_TRUE(canvas.SelectFont(font(20)));
+      for (int h = 8; h < 20; ++h) EXPECT_TRUE(canvas.SelectFont(font(h)));
+      canvas.PutText(0, 0, text);  // fills the glyphs of the small fonts in between
+    }
+    image.fill(Qt::white);
+    EXPECT_TRUE(canvas.SelectFont(font(20)));
+    metrics = canvas.Metrics();
+    canvas.PutText(4, 10, text);
+    return image;
+  };
+  FontMetrics fresh;
+  FontMetrics again;
+  const QImage first = draw(0, fresh);
+  const QImage later = draw(3, again);
+  EXPECT_EQ(again.height, fresh.height);
+  EXPECT_EQ(again.cellWidth, fresh.cellWidth);
+  EXPECT_EQ(again.ascent, fresh.ascent);
+  EXPECT_EQ(later, first);
+  EXPECT_TRUE(InkIn(first, 4, 4 + fresh.cellWidth));
+  EXPECT_TRUE(InkIn(first, 4 + 5 * fresh.cellWidth, 4 + 7 * fresh.cellWidth));
+}
+
 }  // namespace
 }  // namespace tyld::platform
