@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "search/byte_search.h"
 #include "search/highlights.h"
 #include "search/sequence_search.h"
+#include "search/string_matcher.h"
 #include "search/string_search.h"
 
 namespace {
@@ -127,6 +130,117 @@ void BM_StringSearch100MB(benchmark::State& st) {
   st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
 }
 BENCHMARK(BM_StringSearch100MB)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Shift-JIS text as a sheet shows it: rows of 30..40 characters, mostly hiragana, then
+// kanji, katakana and ASCII; `rowStarts` gets where each row starts.
+std::vector<std::uint8_t> MakeJapaneseText(std::size_t size, std::vector<std::int64_t>& rowStarts) {
+  static const std::uint16_t kKanji[] = {0x93FA, 0x967B, 0x938C, 0x8B9E, 0x89EF, 0x8ED0, 0x906C, 0x91E5,
+                                         0x944E, 0x9286, 0x8F6F, 0x8E9E, 0x8D73, 0x8AD4, 0x8E96, 0x8EA9,
+                                         0x95B6, 0x8E9A, 0x8C9F, 0x8DF5, 0x955C, 0x8EA6, 0xE382, 0xE9B6};
+  std::vector<std::uint8_t> data;
+  data.reserve(size + 2);
+  std::mt19937_64 rng(7);
+  std::size_t row = 0;
+  while (data.size() < size) {
+    if (row == 0) {
+      row = 30 + rng() % 11;
+      rowStarts.push_back(static_cast<std::int64_t>(data.size()));
+    }
+    --row;
+    const auto r = rng() % 100;
+    if (r < 50) {
+      data.insert(data.end(), {0x82, static_cast<std::uint8_t>(0x9F + rng() % 83)});  // hiragana
+    } else if (r < 70) {
+      const std::uint16_t k = kKanji[rng() % std::size(kKanji)];
+      data.insert(data.end(), {static_cast<std::uint8_t>(k >> 8), static_cast<std::uint8_t>(k)});
+    } else if (r < 85) {
+      const auto t = static_cast<std::uint8_t>(0x40 + rng() % 86);  // katakana
+      data.insert(data.end(), {0x83, static_cast<std::uint8_t>(t >= 0x7F ? t + 1 : t)});
+    } else {
+      data.push_back(static_cast<std::uint8_t>(rng() % 4 == 0 ? ' ' : 'a' + rng() % 26));
+    }
+  }
+  data.resize(size);
+  return data;
+}
+
+// Rows of the ASCII text: a row starts after each line end.
+std::vector<std::int64_t> RowStartsOf(const std::vector<std::uint8_t>& text) {
+  std::vector<std::int64_t> rows{0};
+  for (std::size_t k = 0; k + 1 < text.size(); ++k)
+    if (text[k] == '\n') rows.push_back(static_cast<std::int64_t>(k + 1));
+  return rows;
+}
+
+// The streaming matcher fed 4 MB pieces with their row starts, as a sheet index hands
+// them over; the argument is the number of strings searched.
+void StreamStrings(benchmark::State& st, const std::vector<std::uint8_t>& text,
+                   const std::vector<std::int64_t>& rowStarts, const std::array<std::string, 4>& strings) {
+  constexpr std::size_t kPiece = 4u << 20;
+  tyld::search::StringSearchState state;
+  tyld::search::StringSearchRequest request{strings, {1, 2, 3, 4}};
+  for (auto i = static_cast<std::size_t>(st.range(0)); i < 4; ++i) request.colour[i] = 0;
+  tyld::search::ConfirmStringSearch(request, state);
+  std::size_t runs = 0;
+  for (auto _ : st) {
+    tyld::search::StringMatcher matcher(state);
+    auto row = rowStarts.begin();
+    for (std::size_t at = 0; at < text.size(); at += kPiece) {
+      const std::size_t n = std::min(kPiece, text.size() - at);
+      const auto rowEnd = std::lower_bound(row, rowStarts.end(), static_cast<std::int64_t>(at + n));
+      matcher.Feed(static_cast<std::int64_t>(at), std::span(text).subspan(at, n), std::span(row, rowEnd));
+      row = rowEnd;
+    }
+    runs = matcher.Finish().size();
+  }
+  st.counters["runs"] = static_cast<double>(runs);
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+}
+
+const std::vector<std::uint8_t>& AsciiText() {
+  static const auto text = MakeText(kText, 10);
+  return text;
+}
+
+// Strings of everyday length over ASCII text lines.
+void BM_StringMatcherAscii100MB(benchmark::State& st) {
+  static const auto rows = RowStartsOf(AsciiText());
+  StreamStrings(st, AsciiText(), rows, {"abc", "zz z", "print", "ZQ~#"});
+}
+BENCHMARK(BM_StringMatcherAscii100MB)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The four strings of BM_StringSearch100MB on the same text: "q" alone hits every 34
+// bytes (2.9 million hits), so this measures the cost per hit.
+void BM_StringMatcherManyHits100MB(benchmark::State& st) {
+  static const auto rows = RowStartsOf(AsciiText());
+  StreamStrings(st, AsciiText(), rows, {"abc", "q", "zz z", "ZQ~#"});
+}
+BENCHMARK(BM_StringMatcherManyHits100MB)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Words of everyday length over Japanese text: "ます", "東京", "データ", "検索".
+void BM_StringMatcherJapanese100MB(benchmark::State& st) {
+  static std::vector<std::int64_t> rows;
+  static const auto text = MakeJapaneseText(kText, rows);
+  StreamStrings(st, text, rows, {"\x82\xdc\x82\xb7", "\x93\x8c\x8b\x9e", "\x83\x66\x81\x5b\x83\x5e", "\x8c\x9f\x8d\xf5"});
+}
+BENCHMARK(BM_StringMatcherJapanese100MB)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole-text search over the same Japanese text, for comparison.
+void BM_StringSearchJapanese100MB(benchmark::State& st) {
+  std::vector<std::int64_t> rows;
+  const auto text = MakeJapaneseText(kText, rows);
+  const std::vector<std::int32_t> rowStarts(rows.begin(), rows.end());
+  std::vector<std::uint8_t> marks(text.size());
+  tyld::search::StringSearchState state;
+  tyld::search::ConfirmStringSearch(
+      {{"\x82\xdc\x82\xb7", "\x93\x8c\x8b\x9e", "\x83\x66\x81\x5b\x83\x5e", "\x8c\x9f\x8d\xf5"}, {1, 2, 3, 4}}, state);
+  for (auto _ : st) {
+    tyld::search::MatchStrings(text, marks, state, rowStarts);
+    benchmark::ClobberMemory();
+  }
+  st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * text.size()));
+}
+BENCHMARK(BM_StringSearchJapanese100MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

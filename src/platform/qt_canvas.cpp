@@ -4,6 +4,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 #include "platform/codepage.h"
 #include "platform/fonts.h"
@@ -32,25 +33,50 @@ QBrush ToQBrush(Brush brush) {
 }
 }  // namespace
 
-QtCanvas::QtCanvas(QPainter& painter, DeviceMetrics caps) : painter_(painter), caps_(caps) {
+QtCanvas::QtCanvas(QPainter& painter, DeviceMetrics caps) : painter_(painter), caps_(caps), fonts_(1) {
   painter_.setBackgroundMode(Qt::TransparentMode);
 }
 
 bool QtCanvas::SelectFont(const FontDescription& font) {
   if (font.height == 0 && font.width == 0 && font.faceName[0] == 0) return false;
   QFont f = ToQFont(font);
-  const FontMetrics m = MeasureFont(f, painter_.device());
-  if (m.height <= 0) return false;
-  if (!fontSet_ || f != font_) raw_ = m.fixedPitch ? QRawFont::fromFont(f) : QRawFont();
-  font_ = f;
-  metrics_ = m;
-  fontSet_ = true;
-  painter_.setFont(font_);
+  auto known = std::find_if(fonts_.begin() + 1, fonts_.end(), [&f](const LoadedFont& l) { return l.font == f; });
+  if (known == fonts_.end()) {
+    Flush();  // its font may be the one let go below
+    const FontMetrics m = MeasureFont(f, painter_.device());
+    if (m.height <= 0) return false;
+    // A handful of fonts is all a page uses; a caller that keeps changing them costs a
+    // measurement each time, as before the store.
+    constexpr std::size_t kKept = 8;
+    if (fonts_.size() > kKept) fonts_.erase(fonts_.begin() + 1);
+    QRawFont raw = m.fixedPitch ? QRawFont::fromFont(f) : QRawFont();
+    fonts_.push_back({std::move(f), m, std::move(raw), {}});
+    known = fonts_.end() - 1;
+  }
+  current_ = static_cast<std::size_t>(known - fonts_.begin());
+  painter_.setFont(known->font);
   return true;
 }
 
+quint32 QtCanvas::GlyphOf(char16_t u) {
+  LoadedFont& f = fonts_[current_];
+  constexpr quint32 kNotLooked = 0xFFFFFFFF;
+  if (f.glyphs.empty()) f.glyphs.resize(256);
+  std::vector<quint32>& block = f.glyphs[u >> 8];
+  if (block.empty()) block.assign(256, kNotLooked);
+  quint32& glyph = block[u & 0xFF];
+  if (glyph == kNotLooked) {
+    const QChar c(u);
+    quint32 found = 0;
+    int count = 1;
+    glyph = f.raw.isValid() && f.raw.glyphIndexesForChars(&c, 1, &found, &count) && count == 1 ? found : 0;
+  }
+  return glyph;
+}
+
 int QtCanvas::TextExtent(std::string_view sjis) const {
-  if (metrics_.fixedPitch) {
+  const FontMetrics& metrics = Current().metrics;
+  if (metrics.fixedPitch) {
     int cells = 0;
     for (std::size_t i = 0; i < sjis.size(); ++i) {
       if (codepage::IsLeadByte(static_cast<std::uint8_t>(sjis[i])) && i + 1 < sjis.size()) {
@@ -60,9 +86,9 @@ int QtCanvas::TextExtent(std::string_view sjis) const {
         ++cells;
       }
     }
-    return cells * metrics_.cellWidth;
+    return cells * metrics.cellWidth;
   }
-  const QFontMetrics fm(font_, painter_.device());
+  const QFontMetrics fm(Current().font, painter_.device());
   return fm.horizontalAdvance(QString::fromStdU16String(codepage::ToUtf16(sjis)));
 }
 
@@ -75,23 +101,22 @@ char16_t SingleUnit(std::uint8_t b) {
 }  // namespace
 
 // Fixed pitch: one cell per single-byte character, two per double-byte character, every
-// glyph at the start of its cell. The glyphs of all pieces go out as one run: devices such
-// as the PDF writer pay per call, not per glyph. A character the font has no glyph for is
-// drawn alone, so the font fallback still finds one for it.
+// glyph at the start of its cell. The glyphs of all pieces join the run held back (see
+// Flush): devices such as the PDF writer pay per call, not per glyph. A character the font
+// has no glyph for is drawn alone, so the font fallback still finds one for it.
 void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
-  const int cw = metrics_.cellWidth;
+  const LoadedFont& font = Current();
+  const int cw = font.metrics.cellWidth;
   glyphs_.clear();
   positions_.clear();
   const auto put = [&](char16_t u, int x) {
     if (u <= 0x20) return;  // spaces and control characters leave their cells empty
-    const QChar c(u);
-    quint32 glyph = 0;
-    int count = 1;
-    if (raw_.isValid() && raw_.glyphIndexesForChars(&c, 1, &glyph, &count) && count == 1 && glyph != 0) {
+    if (const quint32 glyph = GlyphOf(u); glyph != 0) {
       glyphs_.append(glyph);
       positions_.append(QPointF(x, baseline));
     } else {
-      painter_.drawText(x, baseline, QString(c));
+      Flush();
+      painter_.drawText(x, baseline, QString(QChar(u)));
     }
   };
   for (const TextPiece& piece : pieces) {
@@ -108,6 +133,7 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
           // No character: both bytes show their own, drawn together from the pair's first
           // cell as the font lays them out (a control character takes no room).
           const QChar both[2] = {QChar(SingleUnit(b)), QChar(SingleUnit(trail))};
+          Flush();
           painter_.drawText(x, baseline, QString(both, 2));
         }
         x += 2 * cw;
@@ -118,20 +144,36 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
     }
   }
   if (glyphs_.isEmpty()) return;
+  if (!pendingGlyphs_.isEmpty() && (pendingFont_ != current_ || pendingColour_ != color_)) Flush();
+  pendingFont_ = current_;
+  pendingColour_ = color_;
+  pendingGlyphs_.append(glyphs_);
+  pendingPositions_.append(positions_);
+}
+
+void QtCanvas::Flush() {
+  if (pendingGlyphs_.isEmpty()) return;
+  const LoadedFont& font = fonts_[pendingFont_];
+  painter_.setPen(ToQColor(pendingColour_));
   QGlyphRun run;
-  run.setRawFont(raw_);
-  run.setGlyphIndexes(glyphs_);
-  run.setPositions(positions_);
-  run.setUnderline(font_.underline());
-  run.setStrikeOut(font_.strikeOut());
+  run.setRawFont(font.raw);
+  run.setGlyphIndexes(pendingGlyphs_);
+  run.setPositions(pendingPositions_);
+  run.setUnderline(font.font.underline());
+  run.setStrikeOut(font.font.strikeOut());
   painter_.drawGlyphRun(QPointF(0, 0), run);
+  pendingGlyphs_.clear();
+  pendingPositions_.clear();
+  painter_.setPen(ToQColor(color_));  // what is drawn next is in the current colour
 }
 
 void QtCanvas::PutText(int x, int y, std::string_view sjis) {
-  if (!fontSet_ || sjis.empty()) return;
+  if (current_ == 0 || sjis.empty()) return;
   painter_.setPen(ToQColor(color_));
-  const int baseline = y + metrics_.ascent;
-  if (!metrics_.fixedPitch) {
+  const FontMetrics& metrics = Current().metrics;
+  const int baseline = y + metrics.ascent;
+  if (!metrics.fixedPitch) {
+    Flush();
     painter_.drawText(x, baseline, QString::fromStdU16String(codepage::ToUtf16(sjis)));
     return;
   }
@@ -140,17 +182,19 @@ void QtCanvas::PutText(int x, int y, std::string_view sjis) {
 }
 
 void QtCanvas::PutTexts(int y, std::span<const TextPiece> pieces) {
-  if (!fontSet_) return;
-  if (!metrics_.fixedPitch) {
+  if (current_ == 0) return;
+  if (!Current().metrics.fixedPitch) {
+    Flush();
     Canvas::PutTexts(y, pieces);
     return;
   }
   painter_.setPen(ToQColor(color_));
-  DrawCells(y + metrics_.ascent, pieces);
+  DrawCells(y + Current().metrics.ascent, pieces);
 }
 
 void QtCanvas::Rectangle(int left, int top, int right, int bottom, Pen pen, Brush brush) {
   if (right <= left || bottom <= top) return;
+  Flush();
   if (brush.style != BrushStyle::Hollow)
     painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQBrush(brush));
   if (pen.style != PenStyle::None) {
@@ -162,6 +206,7 @@ void QtCanvas::Rectangle(int left, int top, int right, int bottom, Pen pen, Brus
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2, Pen pen) {
   if (pen.style == PenStyle::None) return;
+  Flush();
   painter_.setPen(ToQPen(pen));
   painter_.drawLine(x1, y1, x2, y2);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/mark_runs.h"
 #include "search/notice.h"
 
 namespace tyld::search {
@@ -58,13 +59,6 @@ void MatchStrings(std::span<const std::uint8_t> text, std::span<std::uint8_t> ma
 // The refusal of a colour without text, naming the entry (1-based) the user is to mend.
 Notice UndefinedCharacterAt(int entry);
 
-// A hit of the string search as the user steps through them: a run of highlighted text
-// bytes [first, end) (occurrences that touch or overlap make one hit).
-struct TextHit {
-  std::int64_t first = 0;
-  std::int64_t end = 0;
-  friend bool operator==(const TextHit&, const TextHit&) = default;
-};
 // The hits in the marks.
 std::int64_t CountTextHits(std::span<const std::uint8_t> marks);
 // The first hit starting at or after `from` (forward), or the last one starting at or

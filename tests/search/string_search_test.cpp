@@ -172,7 +172,7 @@ TEST(StringSearch, StepsThroughHitsBothWaysAndStopsAtTheEnds) {
       {99, false, TextHit{8, 10}}, {99, true, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(StepToTextHit(marks, c.from, c.forward), c.hit) << c.from << " " << c.forward;
-  EXPECT_EQ(StepToTextHit({}, 0, true), std::nullopt);
+  EXPECT_EQ(StepToTextHit(std::span<const std::uint8_t>{}, 0, true), std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+// The string search run over the visible text a piece at a time: the text never has to
+// exist as a whole, and what is found is kept as mark runs (memory for the hits only).
+// It finds exactly what MatchStrings marks on the whole text.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "search/byte_finder.h"
+#include "search/mark_runs.h"
+#include "search/string_search.h"
+
+namespace tyld::search {
+
+class StringMatcher {
+ public:
+  // Takes the strings with a colour and a text; the others are not searched.
+  explicit StringMatcher(const StringSearchState& state);
+
+  // Whether any string takes part (else the runs are always empty).
+  [[nodiscard]] bool Searches() const { return !patterns_.empty(); }
+
+  // The next piece of the text: its global offset, its bytes and the global offsets of the
+  // rows that start inside it (ascending). The first piece starts the text (a character
+  // starts there); each later one must start where the one before ended, else it is
+  // refused (false) and nothing changes. Occurrences may run across pieces and rows.
+  bool Feed(std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts);
+
+  // The text has ended: the runs of all occurrences found. The matcher is then ready for
+  // a new text.
+  std::vector<MarkRun> Finish();
+
+ private:
+  struct Pattern {
+    std::string text;
+    std::uint8_t bit = 0;
+    ByteFinder finder;
+    std::int64_t scanFrom = 0;        // every start before this has been decided
+    std::vector<std::int64_t> found;  // starts of the occurrences, ascending
+  };
+  // The last bytes seen, which an occurrence may still start in, with whether each
+  // starts a character; then, while a piece is taken in, the first bytes of the piece.
+  struct Window {
+    std::int64_t first = 0;
+    std::size_t size = 0;
+    std::array<std::uint8_t, 3 * kSearchTextBytes> bytes{};
+    std::array<bool, 3 * kSearchTextBytes> charStart{};
+  };
+
+  void ScanWindow(std::int64_t startLimit, bool textEnds);
+  void KeepTail(std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts, bool startsChar);
+
+  std::vector<Pattern> patterns_;
+  std::size_t longest_ = 0;
+  bool started_ = false;
+  std::int64_t end_ = 0;  // where the next piece must start
+  Window window_;
+};
+
+}  // namespace tyld::search
