@@ -76,6 +76,7 @@ void WritePages(benchmark::State& state, int kanjiLeads) {
       if (p > 0) writer.newPage();
       for (int r = 0; r < kRowsPerPage; ++r)
         canvas.PutText(240, 72 * r, rows[static_cast<std::size_t>(p * kRowsPerPage + r)]);
+      canvas.Flush();  // the page's text, before the next page or the end
     }
     painter.end();
     bytes = static_cast<std::size_t>(pdf.size());
