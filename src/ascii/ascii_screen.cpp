@@ -79,19 +79,13 @@ bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
   return true;
 }
 
-void AsciiScreen::SetMarks(std::vector<MarkRun> marks) {
+void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks) {
   marks_ = std::move(marks);
   DropSheets();
 }
 
 void AsciiScreen::FillMarks(TextModel& model) const {
-  const std::int64_t first = model.VisibleBase();
-  const std::int64_t end = first + model.LcBufUsed();
-  const auto marks = model.LcMark();
-  auto run = std::partition_point(marks_.begin(), marks_.end(), [first](const MarkRun& r) { return r.end <= first; });
-  for (; run != marks_.end() && run->first < end; ++run)
-    for (std::int64_t i = std::max(run->first, first); i < std::min(run->end, end); ++i)
-      marks[static_cast<std::size_t>(i - first)] |= run->bits;
+  if (!marks_.empty()) search::FillMarks(marks_, model.VisibleBase(), model.LcMark());
 }
 
 TextModel AsciiScreen::RowsModel(std::int64_t first, std::int64_t count) const {

@@ -17,6 +17,7 @@
 #include "document/document_buffer.h"
 #include "pages/paged_screen.h"
 #include "pages/workspace.h"
+#include "search/mark_runs.h"
 
 class QPrinter;
 
@@ -78,13 +79,8 @@ class AsciiScreen final : public pages::PagedScreen {
   // Rows [first, first + count) laid out, marks included (the whole text for count -1).
   [[nodiscard]] TextModel RowsModel(std::int64_t first, std::int64_t count) const;
   // The string search's marks: runs of visible bytes with their highlight bits, ascending.
-  struct MarkRun {
-    std::int64_t first = 0;
-    std::int64_t end = 0;
-    std::uint8_t bits = 0;
-  };
-  void SetMarks(std::vector<MarkRun> marks);
-  [[nodiscard]] const std::vector<MarkRun>& Marks() const { return marks_; }
+  void SetMarks(std::vector<search::MarkRun> marks);
+  [[nodiscard]] const std::vector<search::MarkRun>& Marks() const { return marks_; }
   // The rows' source and options, for a scan of the visible text (the search).
   [[nodiscard]] const DisplaySource& Source() const { return source_; }
   [[nodiscard]] const TextModelOptions& Options() const { return options_; }
@@ -110,7 +106,7 @@ class AsciiScreen final : public pages::PagedScreen {
   DisplaySource source_;
   TextModelOptions options_;
   std::string optionsExt_;  // what options_.DocExt views
-  std::vector<MarkRun> marks_;
+  std::vector<search::MarkRun> marks_;
   mutable std::vector<std::pair<int, TextModel>> sheets_;  // laid out lately, newest last
 };
 

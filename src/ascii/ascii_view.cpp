@@ -18,6 +18,7 @@
 #include "pages/page_dialogs.h"
 #include "platform/message_box.h"
 #include "search/search_state.h"
+#include "search/string_matcher.h"
 #include "settings/page_format.h"
 #include "settings/settings_file.h"
 #include "settings/side_options.h"
@@ -74,7 +75,6 @@ AsciiView::~AsciiView() { StopModelBuild(); }
 void AsciiView::ShowNewDocument() {
   StopModelBuild();
   sheetsPainted_ = false;
-  hits_.clear();
   ClearHit();
   SetCurrentPage(0);
   screen_.NewDocument();
@@ -200,7 +200,6 @@ void AsciiView::ShowChangedBytes(qint64 first, qint64 end) {
     MarkStrings();
   } else {
     screen_.SetMarks({});
-    hits_.clear();
   }
 }
 
@@ -224,7 +223,7 @@ void AsciiView::StringSearch() {
   if (dialog.exec() != QDialog::Accepted) return;
   MarkStrings();
   ClearHit();
-  const auto hits = static_cast<std::int64_t>(hits_.size());
+  const std::int64_t hits = search::CountTextHits(screen_.Marks());
   if (hits == 0) {
     ShowStatus(QString());
     // Colours all off is a search for nothing, not one that found nothing.
@@ -236,9 +235,8 @@ void AsciiView::StringSearch() {
   ShowStatus(QStringLiteral("該当文字列 %1 箇所").arg(hits));
   // The first hit from the sheet shown on, else the last one before it.
   const std::int64_t from = screen_.FirstTextOfSheet(static_cast<int>(CurrentPage()));
-  const auto later = std::partition_point(hits_.begin(), hits_.end(),
-                                          [from](const search::TextHit& h) { return h.first < from; });
-  ShowHit(later != hits_.end() ? *later : hits_.back());
+  const auto hit = search::StepToTextHit(screen_.Marks(), from, true);
+  ShowHit(hit ? *hit : *search::StepToTextHit(screen_.Marks(), from, false));
 }
 
 void AsciiView::ShowHit(const search::TextHit& hit) {
@@ -260,7 +258,7 @@ void AsciiView::StepStringHit(bool forward) {
     tools::ShowNotice(this, search::kNoFileLoaded);
     return;
   }
-  if (hits_.empty()) {
+  if (screen_.Marks().empty()) {
     tools::ShowNotice(this, search::kNoStringHit);
     return;
   }
@@ -272,17 +270,8 @@ void AsciiView::StepStringHit(bool forward) {
   } else {
     from = forward ? screen_.FirstTextOfSheet(sheet) : screen_.FirstTextOfSheet(sheet + 1) - 1;
   }
-  // The first hit starting at or after `from`, or the last one starting at or before it.
-  const auto later = std::partition_point(hits_.begin(), hits_.end(),
-                                          [from](const search::TextHit& h) { return h.first < from; });
-  const search::TextHit* hit = nullptr;
-  if (forward && later != hits_.end()) hit = &*later;
-  if (!forward && from >= 0) {
-    const auto after = std::partition_point(hits_.begin(), hits_.end(),
-                                            [from](const search::TextHit& h) { return h.first <= from; });
-    if (after != hits_.begin()) hit = &*(after - 1);
-  }
-  if (hit == nullptr) {
+  const auto hit = from < 0 ? std::nullopt : search::StepToTextHit(screen_.Marks(), from, forward);
+  if (!hit) {
     tools::ShowNotice(this, forward ? search::kNoLaterStringHit : search::kNoEarlierStringHit);
     return;
   }
@@ -299,49 +288,18 @@ void AsciiView::keyPressEvent(QKeyEvent* event) {
 }
 
 void AsciiView::MarkStrings() {
-  // The visible text a stretch of rows at a time; rows never split a character.
-  constexpr std::int64_t kRowsAtATime = std::int64_t{1} << 16;
-  std::vector<AsciiScreen::MarkRun> runs;
-  const RowIndex& index = screen_.Rows();
-  std::vector<std::int32_t> rowStarts;
-  for (std::int64_t first = 0; first < index.totalRows; first += kRowsAtATime) {
-    TextModel rows = LayoutRows(screen_.Source(), index, first, kRowsAtATime, screen_.Options());
-    const std::string_view text = rows.LcBuf();
-    rowStarts.clear();
-    const auto blocks = rows.TextBlocks();
-    for (const TextRow& row : rows.TextRows())
-      if (row.BlockCount > 0) rowStarts.push_back(blocks[static_cast<std::size_t>(row.FirstBlock)].Offset);
-    const auto marks = rows.LcMark();
-    search::MatchStrings({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, marks,
-                         Shared().searches.strings, rowStarts);
-    for (std::size_t i = 0; i < marks.size();) {
-      const std::uint8_t bits = marks[i] & 0x0F;
-      std::size_t j = i + 1;
-      while (j < marks.size() && (marks[j] & 0x0F) == bits) ++j;
-      if (bits != 0) runs.push_back({rows.VisibleBase() + static_cast<std::int64_t>(i), rows.VisibleBase() + static_cast<std::int64_t>(j), bits});
-      i = j;
-    }
-  }
-  screen_.SetMarks(std::move(runs));
-  CollectHits();
+  search::StringMatcher matcher(Shared().searches.strings);
+  if (matcher.Searches())
+    StreamVisibleText(screen_.Source(), screen_.Rows(), screen_.Options(),
+                      [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                 std::span<const std::int64_t> rowStarts) { return matcher.Feed(first, bytes, rowStarts); });
+  screen_.SetMarks(matcher.Finish());
   viewport()->update();
-}
-
-void AsciiView::CollectHits() {
-  hits_.clear();
-  for (const AsciiScreen::MarkRun& run : screen_.Marks()) {
-    if (!hits_.empty() && hits_.back().end == run.first) {
-      hits_.back().end = run.end;  // touching occurrences make one hit
-    } else {
-      hits_.push_back({run.first, run.end});
-    }
-  }
 }
 
 void AsciiView::CancelStringSearch() {
   search::CancelStringSearch({}, Shared().searches.strings);
   screen_.SetMarks({});
-  hits_.clear();
   ShowStatus(QString());
   ClearHit();
   viewport()->update();

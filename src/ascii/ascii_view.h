@@ -76,8 +76,6 @@ class AsciiView : public pages::PagedView {
   void LetGo();  // the document is no longer held by this view
   // Waits for the row build with its progress shown; false when the user gave up waiting.
   bool WaitForRows();
-  // The string search's hits, from the screen's marks.
-  void CollectHits();
 
   struct ScanJob;
   AsciiScreen screen_;
@@ -85,7 +83,6 @@ class AsciiView : public pages::PagedView {
   bool earlyShown_ = false;  // the job's first rows are installed
   bool sheetsPainted_ = false;
   bool holding_ = false;
-  std::vector<search::TextHit> hits_;
   QTimer* poll_ = nullptr;
 };
 

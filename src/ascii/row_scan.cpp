@@ -126,6 +126,33 @@ TextModel LayoutRows(const DisplaySource& source, const RowIndex& index, std::in
   return m;
 }
 
+bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options,
+                       const VisiblePiece& piece, const std::atomic<bool>* stop) {
+  if (index.checkpoints.empty() || index.totalRows == 0) return true;
+  TextModel m;
+  TextModelOptions o = WithoutHooks(options);
+  o.Stop = stop;
+  TextModelBuilder builder(m, o);
+  builder.Prepare(0);
+  builder.StartAt(index.checkpoints.front());
+  builder.KeepRows(0, index.totalRows);
+  DisplaySource::Reader reader = source.From(index.checkpoints.front().source);
+  std::vector<std::int64_t> rowStarts;
+  bool wanted = true;
+  const bool read = CutParts(reader, builder, [&] {
+    const std::int64_t first = builder.KeptVisible() >= 0 ? builder.KeptVisible() : builder.Visible();
+    rowStarts.clear();
+    const auto blocks = m.TextBlocks();
+    for (const TextRow& row : m.TextRows())
+      if (row.BlockCount > 0) rowStarts.push_back(first + blocks[static_cast<std::size_t>(row.FirstBlock)].Offset);
+    const std::string_view text = m.LcBuf();
+    wanted = piece(first, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, rowStarts);
+    builder.DropKept();
+    return !wanted || builder.Full();
+  });
+  return read && wanted && !builder.Stopped();
+}
+
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,
                           const TextModelOptions& options) {
   const RowCheckpoint* at = index.CheckpointOfVisible(visible);

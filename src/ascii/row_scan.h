@@ -1,7 +1,9 @@
 #pragma once
 // The row index of a display source, and the rows of any stretch of it laid out again from
 // the nearest checkpoint: what a sheet is drawn, printed and searched from.
+#include <atomic>
 #include <cstdint>
+#include <span>
 #include <functional>
 
 #include "ascii/display_source.h"
@@ -24,6 +26,14 @@ RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
 // index's totals and state.
 TextModel LayoutRows(const DisplaySource& source, const RowIndex& index, std::int64_t first, std::int64_t count,
                      const TextModelOptions& options);
+
+// The visible text of every row, in order, a part at a time: its first visible byte, its
+// bytes and where rows start in it (rows with text only). False when `piece` says stop
+// (returns false), the source cannot be read or `stop` turns true.
+using VisiblePiece = std::function<bool(std::int64_t first, std::span<const std::uint8_t> bytes,
+                                        std::span<const std::int64_t> rowStarts)>;
+bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options,
+                       const VisiblePiece& piece, const std::atomic<bool>* stop = nullptr);
 
 // The row that holds visible byte `visible` (the last row for the end).
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,

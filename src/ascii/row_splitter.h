@@ -73,6 +73,14 @@ class TextModelBuilder {
   [[nodiscard]] std::int64_t Rows() const { return row_; }
   [[nodiscard]] std::int64_t Visible() const { return visible_; }
   [[nodiscard]] Colour CurrentColour() const { return color_; }
+  // Gives back the rows kept so far (between parts: no piece is open); the cut goes on.
+  void DropKept() {
+    m_.lcBuf_.clear();
+    m_.blocks_.clear();
+    m_.rows_.clear();
+    rowFirstBlock_ = 0;
+    keptVisible_ = -1;
+  }
   // The rows wanted by KeepRows are all cut.
   [[nodiscard]] bool Full() const { return row_ >= keepEnd_; }
 

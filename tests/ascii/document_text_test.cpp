@@ -107,6 +107,22 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
         EXPECT_EQ(index.wasText, wholeOk);
         EXPECT_EQ(index.ColumnPageCount(), whole.ColumnPageCount());
         if (partBytes != 1000 || whole.RowCount() == 0) continue;
+        // The visible text streamed part by part is the whole text, its row starts the
+        // whole text's.
+        std::string streamed;
+        std::vector<std::int64_t> starts;
+        EXPECT_TRUE(StreamVisibleText(source, index, o, [&](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                                             std::span<const std::int64_t> rowStarts) {
+          EXPECT_EQ(first, static_cast<std::int64_t>(streamed.size()));
+          streamed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          starts.insert(starts.end(), rowStarts.begin(), rowStarts.end());
+          return true;
+        }));
+        EXPECT_EQ(streamed, whole.LcBuf());
+        std::vector<std::int64_t> wholeStarts;
+        for (const TextRow& row : whole.TextRows())
+          if (row.BlockCount > 0) wholeStarts.push_back(whole.TextBlocks()[static_cast<std::size_t>(row.FirstBlock)].Offset);
+        EXPECT_EQ(starts, wholeStarts);
         EXPECT_GT(index.checkpoints.size(), c.data.size() / (std::size_t{128} << 10));
         const std::vector<std::string> all = Summary(whole).rows;
         for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1}, index.totalRows / 3, index.totalRows - 5}) {
