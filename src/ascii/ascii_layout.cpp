@@ -80,10 +80,11 @@ int ColumnsPerSheet(const settings::AsciiPageFormat& fmt, const AsciiLayout& lay
   return std::clamp(fmt.AscColumns, 1, std::max(1, layout.area.charsAcross));
 }
 
-int UpdateSheetCount(int columnPageCount, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
+int UpdateSheetCount(std::int64_t columnPageCount, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
                      int& currentSheet) {
   const int k = ColumnsPerSheet(fmt, layout);
-  const int sheets = columnPageCount <= 0 ? 0 : (columnPageCount - 1) / k + 1;
+  const int sheets =
+      columnPageCount <= 0 ? 0 : static_cast<int>(std::min<std::int64_t>((columnPageCount - 1) / k + 1, INT32_MAX));
   if (currentSheet >= sheets) currentSheet = sheets - 1;
   return sheets;
 }
@@ -94,7 +95,7 @@ bool HasFooter(const settings::AsciiPageFormat& fmt) {
 }
 
 SheetRowRange SheetRows(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout, int sheet,
-                        int totalRows) {
+                        std::int64_t totalRows) {
   const std::int64_t perSheet =
       static_cast<std::int64_t>(std::max(1, fmt.AscLinesPerPage)) * ColumnsPerSheet(fmt, layout);
   SheetRowRange r;

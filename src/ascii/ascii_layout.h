@@ -48,7 +48,7 @@ void ApplyLayoutLimits(const AsciiLayout& layout, settings::AsciiPageFormat& fmt
 int ColumnsPerSheet(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout);
 
 // Sheets for the column pages; currentSheet is pulled back to the last sheet (-1: none).
-int UpdateSheetCount(int columnPageCount, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
+int UpdateSheetCount(std::int64_t columnPageCount, const settings::AsciiPageFormat& fmt, const AsciiLayout& layout,
                      int& currentSheet);
 
 // True when any footer item is on, the row range (line-number item) included.
@@ -101,6 +101,6 @@ struct SheetRowRange {
   std::int64_t last = 0;
 };
 SheetRowRange SheetRows(const settings::AsciiPageFormat& fmt, const AsciiLayout& layout, int sheet,
-                        int totalRows);
+                        std::int64_t totalRows);
 
 }  // namespace tyld::ascii

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ascii/document_text.h"
+#include "ascii/row_scan.h"
 #include "ascii/sheet_text.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
@@ -16,10 +17,6 @@
 #include "settings/page_format.h"
 
 namespace tyld::ascii {
-
-bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options) {
-  return BuildModelOfDocument(model, doc, options);
-}
 
 std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   settings::LiveSettings& live = workspace_.live;
@@ -32,8 +29,9 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   ApplyLayoutLimits(layout, live.ascii);
 
   document::DocumentBuffer& doc = workspace_.document;
+  optionsExt_ = doc.Ext();
   TextModelOptions options;
-  options.DocExt = doc.Ext();
+  options.DocExt = optionsExt_;
   options.ColourTagMode = workspace_.startup.ColourTagMode;
   options.EmlMode = EmlMode;
   options.ForceUtf8 = ForceUtf8;
@@ -51,21 +49,59 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     options.RowWidth = (live.ascii.AscCharsPerLine + 1) * std::max(1, metrics.cellWidth);
   }
   options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
-  Deferred = Step == ModelStep::Defer && !options.TextWidth;
-  // A proportional font builds here even while a build runs elsewhere: that one is stale.
-  if (Step == ModelStep::Defer && !Deferred) ++DeferCount;
-  if (Deferred) {
-    DeferredExt = doc.Ext();
-    DeferredOptions = options;
-    DeferredOptions.DocExt = DeferredExt;
-    ++DeferCount;
-    model = TextModel();
+  options_ = options;
+  // New rows: the marks of the old ones no longer fit them.
+  marks_.clear();
+  DropSheets();
+  source_ = DisplaySource();
+  rows_ = RowIndex();
+  rows_.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
+  if (ScanElsewhere && ScanElsewhere(options_)) {
     SheetCount = 0;
     return {};
   }
-  if (Step != ModelStep::Keep) BuildFromDocument(model, doc, options);
-  SheetCount = UpdateSheetCount(model.ColumnPageCount(), live.ascii, layout, CurrentSheet);
-  return model.Failures();
+  rows_ = IndexDocument(doc, options_, source_);
+  SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), live.ascii, layout, CurrentSheet);
+  return rows_.failures;
+}
+
+void AsciiScreen::InstallRows(RowIndex rows, DisplaySource source) {
+  rows_ = std::move(rows);
+  source_ = std::move(source);
+  DropSheets();
+  SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), workspace_.live.ascii, layout, CurrentSheet);
+}
+
+bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
+  if (options_.TextWidth || !UpdateRowsAfterEdit(source_, rows_, first, end, options_)) return false;
+  DropSheets();
+  SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), workspace_.live.ascii, layout, CurrentSheet);
+  return true;
+}
+
+void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks) {
+  marks_ = std::move(marks);
+  DropSheets();
+}
+
+void AsciiScreen::FillMarks(TextModel& model) const {
+  if (!marks_.empty()) search::FillMarks(marks_, model.VisibleBase(), model.LcMark());
+}
+
+TextModel AsciiScreen::RowsModel(std::int64_t first, std::int64_t count) const {
+  TextModel m = LayoutRows(source_, rows_, first, count < 0 ? rows_.totalRows : count, options_);
+  FillMarks(m);
+  return m;
+}
+
+const TextModel& AsciiScreen::SheetModel(int sheet) const {
+  for (auto& [s, m] : sheets_)
+    if (s == sheet) return m;
+  const std::int64_t perSheet = static_cast<std::int64_t>(rows_.linesPerPage) * ColumnsPerSheet(workspace_.live.ascii, layout);
+  // The current sheet and the two below it are drawn together, and printing goes on.
+  if (sheets_.size() >= 6) sheets_.erase(sheets_.begin());
+  sheets_.emplace_back(sheet, RowsModel(static_cast<std::int64_t>(std::max(sheet, 0)) * perSheet, perSheet));
+  return sheets_.back().second;
 }
 
 // Sheets come from a text model of under 2 GiB of text: an int counts them, and a page
@@ -81,7 +117,10 @@ std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages:
 
 void AsciiScreen::NewDocument() {
   CurrentSheet = 0;
-  model.ReleaseTables();
+  rows_ = RowIndex();
+  source_ = DisplaySource();
+  marks_.clear();
+  DropSheets();
   // A Shift-JIS reading asked for belongs to that document; the next one is detected.
   if (ForceUtf8 < 0) ForceUtf8 = 0;
   EmlMode = EmlModeForExtension(workspace_.document.Ext());
@@ -114,69 +153,55 @@ void AsciiScreen::DrawPage(platform::Canvas& canvas, const pages::PageDraw& draw
   req.screenLinePitch = draw.grid.linePitch;
   req.hitFirst = hitFirst;
   req.hitEnd = hitEnd;
-  DrawSheet(canvas, model, workspace_.live.ascii, layout, SheetSource(), req);
-}
-
-AsciiScreen::RowOfText AsciiScreen::FindRowOfText(std::int64_t offset) const {
-  const auto blocks = model.TextBlocks();
-  const auto rows = model.TextRows();
-  const auto starts = model.PageStarts();
-  const auto block = std::partition_point(blocks.begin(), blocks.end(),
-                                          [offset](const TextBlock& b) { return b.Offset + b.Length <= offset; });
-  const auto b = static_cast<std::int32_t>(block - blocks.begin());
-  // Empty rows end where they start, so the row found is the one holding the block.
-  const auto row = std::partition_point(rows.begin(), rows.end(),
-                                        [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
-  const auto r = static_cast<std::int32_t>(row - rows.begin());
-  const auto columnPage = std::upper_bound(starts.begin(), starts.end(), r) - starts.begin() - 1;
-  return {r, std::max<std::int64_t>(columnPage, 0)};
+  DrawSheet(canvas, SheetModel(req.sheet), workspace_.live.ascii, layout, SheetSource(), req);
 }
 
 int AsciiScreen::SheetOfText(std::int64_t offset) const {
   const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
-  return std::clamp(static_cast<int>(FindRowOfText(offset).columnPage / columns), 0, std::max(SheetCount - 1, 0));
+  const std::int64_t row = RowOfVisible(source_, rows_, offset, options_);
+  const std::int64_t sheet = row / rows_.linesPerPage / columns;
+  return static_cast<int>(std::clamp<std::int64_t>(sheet, 0, std::max(SheetCount - 1, 0)));
 }
 
 pages::PageSpot AsciiScreen::SpotOfText(std::int64_t first, std::int64_t end) const {
-  const RowOfText found = FindRowOfText(first);
-  const auto starts = model.PageStarts();
-  const auto rows = model.TextRows();
-  const auto blocks = model.TextBlocks();
-  if (static_cast<std::size_t>(found.columnPage) >= starts.size() || static_cast<std::size_t>(found.row) >= rows.size())
-    return {};
+  if (rows_.totalRows == 0) return {};
+  const std::int64_t row = RowOfVisible(source_, rows_, first, options_);
   const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
-  const int column = static_cast<int>(found.columnPage % columns);
-  const int rowInColumn = found.row - starts[static_cast<std::size_t>(found.columnPage)];
+  const std::int64_t columnPage = row / rows_.linesPerPage;
+  const int column = static_cast<int>(columnPage % columns);
+  const int rowInColumn = static_cast<int>(row - columnPage * rows_.linesPerPage);
+  const TextModel& sheet = SheetModel(static_cast<int>(columnPage / columns));
+  const std::int64_t local = row - sheet.RowBase();
+  const auto rows = sheet.TextRows();
+  const auto blocks = sheet.TextBlocks();
   // The painter's geometry in units of one line and one character, at the screen's origin.
   const SheetGeometry geo(workspace_.live.ascii, layout, 1, 1, 1, 1, 0.5, true);
-  const TextRow& row = rows[static_cast<std::size_t>(found.row)];
-  const auto firstBlock = static_cast<std::size_t>(row.FirstBlock);
-  const std::int64_t rowStart = firstBlock < blocks.size() ? blocks[firstBlock].Offset : first;
+  std::int64_t rowStart = first;
+  if (local >= 0 && local < static_cast<std::int64_t>(rows.size())) {
+    const auto firstBlock = static_cast<std::size_t>(rows[static_cast<std::size_t>(local)].FirstBlock);
+    if (firstBlock < blocks.size()) rowStart = sheet.VisibleBase() + blocks[firstBlock].Offset;
+  }
   const double x = geo.ColumnLeft(column) + static_cast<double>(std::max<std::int64_t>(first - rowStart, 0));
   const double line = geo.RowY(rowInColumn);
   return {line, line + 1, x, x + static_cast<double>(std::max<std::int64_t>(end - first, 1))};
 }
 
 std::int64_t AsciiScreen::FirstTextOfSheet(int sheet) const {
-  const int columns = ColumnsPerSheet(workspace_.live.ascii, layout);
-  const TextModel::RowRange range = model.ColumnPageRows(static_cast<std::int64_t>(sheet) * columns);
-  const auto blocks = model.TextBlocks();
-  const auto rows = model.TextRows();
-  if (range.first >= range.end) return model.LcBufUsed();
-  // An empty row's first block is the next row's: its offset is still this sheet's start.
-  const auto b = static_cast<std::size_t>(rows[static_cast<std::size_t>(range.first)].FirstBlock);
-  return b < blocks.size() ? blocks[b].Offset : model.LcBufUsed();
+  const std::int64_t perSheet = static_cast<std::int64_t>(rows_.linesPerPage) * ColumnsPerSheet(workspace_.live.ascii, layout);
+  if (sheet < 0 || static_cast<std::int64_t>(sheet) * perSheet >= rows_.totalRows) return rows_.visibleBytes;
+  return SheetModel(sheet).VisibleBase();
 }
 
 std::string AsciiScreen::PageText(pages::PageIndex page, pages::PageIndex number) {
-  return SheetText(model, workspace_.live.ascii, layout, SheetSource(), static_cast<int>(page), number);
+  return SheetText(SheetModel(static_cast<int>(page)), workspace_.live.ascii, layout, SheetSource(),
+                   static_cast<int>(page), number);
 }
 
 std::string AsciiScreen::Refusal() const {
-  if (!model.Rejected()) return {};
-  const int pos = model.NonAsciiPos();
+  if (!rows_.rejected) return {};
+  const long long pos = rows_.nonAsciiPos;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%d(0x%04x)", pos, static_cast<unsigned>(pos));
+  std::snprintf(buf, sizeof buf, "%lld(0x%04llx)", pos, static_cast<unsigned long long>(pos));
   return std::string(buf) + " ﾊﾞｲﾄ目がアスキー状態ではなくアスキー表示できません。";
 }
 
@@ -201,20 +226,20 @@ QString AsciiScreen::TitleHead(pages::PageIndex currentPage) const {
   // The row range is the current sheet's, whether or not line numbers are shown.
   const int sheet = SheetCount > 0 ? static_cast<int>(currentPage) : -1;
   const SheetRowRange rows =
-      SheetCount > 0 ? SheetRows(workspace_.live.ascii, layout, sheet, model.TotalRows()) : SheetRowRange{};
+      SheetCount > 0 ? SheetRows(workspace_.live.ascii, layout, sheet, rows_.totalRows) : SheetRowRange{};
   // Rows of the document's start only: the totals come with the whole build.
   const QString unknown = QStringLiteral("?");
-  const bool partial = model.Partial();
+  const bool partial = !rows_.complete;
   return QStringLiteral("頁=%1/%2 行=[%3-%4/%5] ")
       .arg(sheet + 1)
       .arg(partial ? unknown : QString::number(SheetCount))
       .arg(rows.first)
       .arg(rows.last)
-      .arg(partial ? unknown : QString::number(model.TotalRows()));
+      .arg(partial ? unknown : QString::number(rows_.totalRows));
 }
 
 QString AsciiScreen::TitleTail() const {
-  return model.Utf8Applied() == 1 ? QStringLiteral("◆UTF-8変換適用") : QString();
+  return rows_.utf8Applied ? QStringLiteral("◆UTF-8変換適用") : QString();
 }
 
 QString AsciiScreen::JobName() const { return QStringLiteral("アスキー印刷"); }

@@ -3,22 +3,25 @@
 // display switches, rebuilt from the document, the live settings and the printer. The
 // view and tyld-render drive it through the paged-screen interface, so both lay out and
 // draw the same sheets.
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ascii/ascii_layout.h"
+#include "ascii/display_source.h"
+#include "ascii/row_index.h"
 #include "ascii/sheet_painter.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
 #include "pages/paged_screen.h"
 #include "pages/workspace.h"
+#include "search/mark_runs.h"
 
 class QPrinter;
 
 namespace tyld::ascii {
-
-// Builds the model from the document's bytes (see TextOfDocument); what BuildTextModel gives.
-bool BuildFromDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options);
 
 class AsciiScreen final : public pages::PagedScreen {
  public:
@@ -29,16 +32,13 @@ class AsciiScreen final : public pages::PagedScreen {
   // messages the build asks to show.
   std::vector<BuildFailure> Build(QPrinter& printer);
 
-  // What a build does with the text model. Defer: the model is left empty (no sheets) and
-  // the options it would be built with are kept in Deferred, for a build elsewhere; Keep:
-  // the model installed is counted as it is. A proportional font is measured on the
-  // printer, which only this thread may do: it is never deferred.
-  enum class ModelStep { Build, Defer, Keep };
-  ModelStep Step = ModelStep::Build;
-  bool Deferred = false;  // the last Build left the model to be built elsewhere
-  int DeferCount = 0;     // deferred builds so far: a later one makes an earlier one stale
-  TextModelOptions DeferredOptions;
-  std::string DeferredExt;  // what DeferredOptions.DocExt views
+  // Set by a view that cuts the rows of a big document on another thread: given the options
+  // of a build, it takes the build over (true) and installs its rows later (InstallRows),
+  // or leaves it to Build (false), stopping any cut it has running. A proportional font is
+  // measured on the printer, which only this thread may do: its rows must be cut here.
+  std::function<bool(const TextModelOptions&)> ScanElsewhere;
+  // Rows cut elsewhere for the options last handed to ScanElsewhere: the sheets from them.
+  void InstallRows(RowIndex rows, DisplaySource source);
   // A new document: first sheet, the mail display from its extension, tables released.
   void NewDocument();
 
@@ -64,7 +64,7 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] QString TitleTail() const override;
   [[nodiscard]] QString JobName() const override;
 
-  // The sheet that shows the text byte at `offset` (an LcBuf offset), and the first text
+  // The sheet that shows the visible text byte at `offset`, and the first text
   // byte of a sheet (the text's end when the sheet holds none).
   [[nodiscard]] int SheetOfText(std::int64_t offset) const;
   [[nodiscard]] std::int64_t FirstTextOfSheet(int sheet) const;
@@ -72,7 +72,22 @@ class AsciiScreen final : public pages::PagedScreen {
   // the characters from the row's start (a byte a character wide, as a fixed font has it).
   [[nodiscard]] pages::PageSpot SpotOfText(std::int64_t first, std::int64_t end) const;
 
-  TextModel model;
+  // The rows of the last build (its index: totals and checkpoints).
+  [[nodiscard]] const RowIndex& Rows() const { return rows_; }
+  // The rows of a sheet laid out, with the search's marks; kept for the next few draws.
+  const TextModel& SheetModel(int sheet) const;
+  // Rows [first, first + count) laid out, marks included (the whole text for count -1).
+  [[nodiscard]] TextModel RowsModel(std::int64_t first, std::int64_t count) const;
+  // The string search's marks: runs of visible bytes with their highlight bits, ascending.
+  void SetMarks(std::vector<search::MarkRun> marks);
+  [[nodiscard]] const std::vector<search::MarkRun>& Marks() const { return marks_; }
+  // The rows' source and options, for a scan of the visible text (the search).
+  [[nodiscard]] const DisplaySource& Source() const { return source_; }
+  [[nodiscard]] const TextModelOptions& Options() const { return options_; }
+  // Bytes [first, end) of the document changed in place: the rows cut again where they
+  // changed. False when they could not be (the caller builds again).
+  bool UpdateAfterEdit(std::int64_t first, std::int64_t end);
+
   AsciiLayout layout;
   // The string-search hit the view went to last, framed on screen: text bytes [hitFirst, hitEnd).
   std::int64_t hitFirst = 0;
@@ -83,14 +98,16 @@ class AsciiScreen final : public pages::PagedScreen {
   int ForceUtf8 = 0;  // 1 UTF-8, 0 detected, -1 Shift-JIS (the buttons)
 
  private:
-  // The row that holds the text byte at `offset`, and its column page.
-  struct RowOfText {
-    std::int32_t row = 0;
-    std::int64_t columnPage = 0;
-  };
-  [[nodiscard]] RowOfText FindRowOfText(std::int64_t offset) const;
+  void DropSheets() { sheets_.clear(); }
+  void FillMarks(TextModel& model) const;
 
   pages::Workspace workspace_;
+  RowIndex rows_;
+  DisplaySource source_;
+  TextModelOptions options_;
+  std::string optionsExt_;  // what options_.DocExt views
+  std::vector<search::MarkRun> marks_;
+  mutable std::vector<std::pair<int, TextModel>> sheets_;  // laid out lately, newest last
 };
 
 }  // namespace tyld::ascii

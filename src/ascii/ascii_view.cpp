@@ -5,14 +5,20 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "ascii/ascii_page_format_dialog.h"
 #include "ascii/document_text.h"
+#include "ascii/row_scan.h"
 #include "document/document_buffer.h"
 #include "pages/page_dialogs.h"
+#include "platform/message_box.h"
 #include "search/search_state.h"
+#include "search/string_matcher.h"
 #include "settings/page_format.h"
 #include "settings/settings_file.h"
 #include "settings/side_options.h"
@@ -32,6 +38,21 @@ bool WaitsForRows(ScreenAction action) {
 }
 }  // namespace
 
+// One cut of the rows on the worker: what it was asked for, what it found so far and at the
+// end. A newer request stops it (`stop`) and starts another.
+struct AsciiView::ScanJob {
+  std::string ext;  // what options.DocExt views
+  TextModelOptions options;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> done{false};
+  std::atomic<std::int64_t> rowsFound{0};
+  std::mutex lock;                  // guards early
+  std::optional<RowIndex> early;    // the first rows, handed over once
+  DisplaySource source;             // set on the worker before any rows are handed over
+  RowIndex result;
+  std::thread thread;
+};
+
 AsciiView::AsciiView(const pages::Workspace& workspace, QWidget* parent)
     : PagedView(workspace, screen_, parent), screen_(workspace) {
   setWindowTitle(QStringLiteral("アスキー画面"));
@@ -43,15 +64,10 @@ AsciiView::AsciiView(const pages::Workspace& workspace, QWidget* parent)
   poll_->setInterval(50);
   connect(poll_, &QTimer::timeout, this, &AsciiView::PollModelBuild);
   screen_.NewDocument();
-  // A document loaded before the view was made (the file named at start-up) is built as
-  // a newly loaded one is: a big one on the worker, the window answering meanwhile.
-  if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
+  // A document loaded before the view was made (the file named at start-up) is cut as a
+  // newly loaded one is: a big one on the worker, the window answering meanwhile.
+  screen_.ScanElsewhere = [this](const TextModelOptions& options) { return ScanInBackground(options); };
   Start();
-  if (screen_.Deferred) {
-    StartModelBuild();
-  } else {
-    screen_.Step = AsciiScreen::ModelStep::Build;
-  }
 }
 
 AsciiView::~AsciiView() { StopModelBuild(); }
@@ -62,90 +78,75 @@ void AsciiView::ShowNewDocument() {
   ClearHit();
   SetCurrentPage(0);
   screen_.NewDocument();
-  if (Shared().document.Length() >= BackgroundFrom) screen_.Step = AsciiScreen::ModelStep::Defer;
   FullRebuild();
-  if (screen_.Deferred) {
-    StartModelBuild();
-  } else {
-    screen_.Step = AsciiScreen::ModelStep::Build;
-  }
 }
 
-// While the worker builds, every rebuild of the screen (a font, a page format, UTF-8) is
-// deferred as well; the poll then sees the build it runs is stale, stops it and starts
-// one for the new settings.
-void AsciiView::StartModelBuild() {
+bool AsciiView::ScanInBackground(const TextModelOptions& options) {
   document::DocumentBuffer& doc = Shared().document;
+  StopModelBuild();  // its rows are for other settings
+  if (doc.Length() < BackgroundFrom || options.TextWidth) return false;
   if (!holding_) doc.Hold(true);
   holding_ = true;
-  next_ = std::make_unique<TextModel>();
-  start_ = std::make_unique<TextModel>();
-  built_.store(false);
-  startBuilt_.store(false);
-  stop_.store(false);
-  rowsFound_.store(0);
-  buildOf_ = screen_.DeferCount;
-  TextModelOptions options = screen_.DeferredOptions;
-  options.RowsFound = &rowsFound_;
-  options.Stop = &stop_;
-  worker_ = std::thread([this, options, doc = &std::as_const(doc), model = next_.get(),
-                         start = start_.get(), startBytes = StartBytes, hold = BeforeWholeBuild] {
-    const DocumentReading reading = ReadForModel(*doc, options);
-    // A text read in parts gives its start's rows from its first bytes: a few more than
-    // the start, so the start is known not to be the whole and a byte-order mark leaves
-    // the start as long as it is in the whole document.
-    const std::vector<std::uint8_t> head =
-        reading.inParts ? doc->ReadRange(0, static_cast<document::Offset>(startBytes) + 4) : std::vector<std::uint8_t>();
-    if (BuildTextModelStart(*start, reading.inParts ? std::span<const std::uint8_t>(head) : reading.text.bytes, options,
-                            startBytes))
-      startBuilt_.store(true, std::memory_order_release);
-    if (hold) hold(stop_);
-    BuildModelFromReading(*model, *doc, reading, options);
-    built_.store(true, std::memory_order_release);
+  earlyShown_ = false;
+  job_ = std::make_unique<ScanJob>();
+  ScanJob& job = *job_;
+  job.ext = std::string(options.DocExt);
+  job.options = options;
+  job.options.DocExt = job.ext;
+  job.options.Stop = &job.stop;
+  job.thread = std::thread([&job, doc = &std::as_const(doc), startBytes = static_cast<std::int64_t>(StartBytes),
+                            hold = BeforeWholeBuild] {
+    bool handed = false;
+    const auto handOver = [&](const RowIndex& early) {
+      {
+        const std::lock_guard<std::mutex> guard(job.lock);
+        job.early = early;
+      }
+      handed = true;
+      if (hold) hold(job.stop);
+    };
+    job.result = IndexDocument(*doc, job.options, job.source, [&](const RowIndex& index) {
+      job.rowsFound.store(index.totalRows, std::memory_order_relaxed);
+      if (!handed && !index.checkpoints.empty() && index.totalRows > 0 &&
+          index.checkpoints.back().source - job.source.Start() >= startBytes)
+        handOver(index);
+    });
+    if (!handed && hold) hold(job.stop);
+    job.done.store(true, std::memory_order_release);
   });
   poll_->start();
   ShowStatus(QStringLiteral("行計算中… 0行"));
+  return true;
 }
 
 void AsciiView::PollModelBuild() {
-  if (!Building()) return;
-  if (buildOf_ != screen_.DeferCount) {
-    // Built on the spot meanwhile (a proportional font): nothing is left to build here.
-    if (!screen_.Deferred) {
-      StopModelBuild();
-      return;
+  if (!job_) return;
+  ScanJob& job = *job_;
+  if (!job.done.load(std::memory_order_acquire)) {
+    if (!earlyShown_) {
+      std::optional<RowIndex> early;
+      {
+        const std::lock_guard<std::mutex> guard(job.lock);
+        early.swap(job.early);
+      }
+      if (early) {
+        earlyShown_ = true;
+        screen_.InstallRows(std::move(*early), job.source);
+        PagesChanged();
+      }
     }
-    // Settings changed meanwhile: the stale rows are not waited for, the new start's
-    // sheets come as soon as they are built.
-    stop_.store(true, std::memory_order_relaxed);
-    worker_.join();
-    StartModelBuild();
+    ShowStatus(QStringLiteral("行計算中… %1行").arg(job.rowsFound.load(std::memory_order_relaxed)));
     return;
   }
-  if (!built_.load(std::memory_order_acquire)) {
-    if (start_ && startBuilt_.load(std::memory_order_acquire)) ShowStart();
-    ShowStatus(QStringLiteral("行計算中… %1行").arg(rowsFound_.load(std::memory_order_relaxed)));
-    return;
-  }
-  worker_.join();
+  job.thread.join();
   poll_->stop();
-  start_.reset();
-  screen_.model = std::move(*next_);
-  next_.reset();
-  screen_.Step = AsciiScreen::ModelStep::Keep;
-  FullRebuild();
-  screen_.Step = AsciiScreen::ModelStep::Build;
+  screen_.InstallRows(std::move(job.result), std::move(job.source));
+  job_.reset();
+  PagesChanged();
+  for (const BuildFailure& f : screen_.Rows().failures)
+    platform::MessageBox(this, QString::fromStdString(f.text), QString::fromStdString(f.caption), platform::Buttons::Ok,
+                         platform::Icon::Warning);
   LetGo();
-}
-
-// Shown as the whole build's sheets are, on the current sheet; rebuilds meanwhile are
-// deferred as before, so a changed setting drops these rows for the build it restarts.
-void AsciiView::ShowStart() {
-  screen_.model = std::move(*start_);
-  start_.reset();
-  screen_.Step = AsciiScreen::ModelStep::Keep;
-  FullRebuild();
-  screen_.Step = AsciiScreen::ModelStep::Defer;
 }
 
 void AsciiView::paintEvent(QPaintEvent* event) {
@@ -156,20 +157,21 @@ void AsciiView::paintEvent(QPaintEvent* event) {
 }
 
 bool AsciiView::WaitForRows() {
-  // The build lands through the view's own poll.
+  // The rows land through the view's own poll.
   return pages::WaitWithProgress(
       this, QStringLiteral("アスキー画面"), [this] { return !Building(); },
-      [this] { return pages::WaitProgress{QStringLiteral("行計算中… %1行").arg(rowsFound_.load(std::memory_order_relaxed))}; });
+      [this] {
+        const std::int64_t rows = job_ ? job_->rowsFound.load(std::memory_order_relaxed) : 0;
+        return pages::WaitProgress{QStringLiteral("行計算中… %1行").arg(rows)};
+      });
 }
 
 void AsciiView::StopModelBuild() {
-  if (!Building()) return;
-  stop_.store(true, std::memory_order_relaxed);
-  worker_.join();
-  next_.reset();
-  start_.reset();
+  if (!job_) return;
+  job_->stop.store(true, std::memory_order_relaxed);
+  job_->thread.join();
+  job_.reset();
   poll_->stop();
-  screen_.Step = AsciiScreen::ModelStep::Build;
   LetGo();
 }
 
@@ -183,12 +185,22 @@ void AsciiView::ShowStatus(const QString& text) {
   if (auto* main = qobject_cast<QMainWindow*>(window())) main->statusBar()->showMessage(text);
 }
 
-void AsciiView::ShowChangedBytes() {
+void AsciiView::ShowChangedBytes(qint64 first, qint64 end) {
   ClearHit();  // the text moved under it
-  FullRebuild();  // keeps the current sheet, clamped to the new count
-  // The rebuilt text has blank marks; a search with a colour marks them again.
+  // Most edits change a row or two: only those are cut again, on the spot. Else (a colour
+  // tag that colours the rest, converted text) the rows are cut again from scratch.
+  if (screen_.UpdateAfterEdit(first, end)) {
+    PagesChanged();
+  } else {
+    FullRebuild();  // keeps the current sheet, clamped to the new count
+  }
+  // The new rows have blank marks; a search with a colour marks them again.
   const auto& colours = Shared().searches.strings.SearchColour;
-  if (std::any_of(colours.begin(), colours.end(), [](std::int32_t c) { return c != 0; })) MarkStrings();
+  if (!Building() && std::any_of(colours.begin(), colours.end(), [](std::int32_t c) { return c != 0; })) {
+    MarkStrings();
+  } else {
+    screen_.SetMarks({});
+  }
 }
 
 bool AsciiView::ExecPageFormatDialog() {
@@ -211,7 +223,7 @@ void AsciiView::StringSearch() {
   if (dialog.exec() != QDialog::Accepted) return;
   MarkStrings();
   ClearHit();
-  const std::int64_t hits = search::CountTextHits(screen_.model.LcMark());
+  const std::int64_t hits = search::CountTextHits(screen_.Marks());
   if (hits == 0) {
     ShowStatus(QString());
     // Colours all off is a search for nothing, not one that found nothing.
@@ -223,8 +235,8 @@ void AsciiView::StringSearch() {
   ShowStatus(QStringLiteral("該当文字列 %1 箇所").arg(hits));
   // The first hit from the sheet shown on, else the last one before it.
   const std::int64_t from = screen_.FirstTextOfSheet(static_cast<int>(CurrentPage()));
-  const auto hit = search::StepToTextHit(screen_.model.LcMark(), from, true);
-  ShowHit(hit ? *hit : *search::StepToTextHit(screen_.model.LcMark(), from, false));
+  const auto hit = search::StepToTextHit(screen_.Marks(), from, true);
+  ShowHit(hit ? *hit : *search::StepToTextHit(screen_.Marks(), from, false));
 }
 
 void AsciiView::ShowHit(const search::TextHit& hit) {
@@ -246,8 +258,7 @@ void AsciiView::StepStringHit(bool forward) {
     tools::ShowNotice(this, search::kNoFileLoaded);
     return;
   }
-  const auto marks = std::as_const(screen_.model).LcMark();
-  if (search::CountTextHits(marks) == 0) {
+  if (screen_.Marks().empty()) {
     tools::ShowNotice(this, search::kNoStringHit);
     return;
   }
@@ -259,7 +270,7 @@ void AsciiView::StepStringHit(bool forward) {
   } else {
     from = forward ? screen_.FirstTextOfSheet(sheet) : screen_.FirstTextOfSheet(sheet + 1) - 1;
   }
-  const auto hit = from < 0 ? std::nullopt : search::StepToTextHit(marks, from, forward);
+  const auto hit = from < 0 ? std::nullopt : search::StepToTextHit(screen_.Marks(), from, forward);
   if (!hit) {
     tools::ShowNotice(this, forward ? search::kNoLaterStringHit : search::kNoEarlierStringHit);
     return;
@@ -277,22 +288,21 @@ void AsciiView::keyPressEvent(QKeyEvent* event) {
 }
 
 void AsciiView::MarkStrings() {
-  const std::string_view text = screen_.model.LcBuf();
-  // Each row starts on a whole character, whatever the row before it ended with.
-  std::vector<std::int32_t> rowStarts;
-  rowStarts.reserve(static_cast<std::size_t>(screen_.model.RowCount()));
-  const auto blocks = screen_.model.TextBlocks();
-  for (const TextRow& row : screen_.model.TextRows())
-    if (row.BlockCount > 0) rowStarts.push_back(blocks[static_cast<std::size_t>(row.FirstBlock)].Offset);
-  search::MatchStrings({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, screen_.model.LcMark(),
-                       Shared().searches.strings, rowStarts);
+  search::StringMatcher matcher(Shared().searches.strings);
+  if (matcher.Searches())
+    StreamVisibleText(screen_.Source(), screen_.Rows(), screen_.Options(),
+                      [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                 std::span<const std::int64_t> rowStarts) { return matcher.Feed(first, bytes, rowStarts); });
+  screen_.SetMarks(matcher.Finish());
   viewport()->update();
 }
 
 void AsciiView::CancelStringSearch() {
-  search::CancelStringSearch(screen_.model.LcMark(), Shared().searches.strings);
+  search::CancelStringSearch({}, Shared().searches.strings);
+  screen_.SetMarks({});
   ShowStatus(QString());
   ClearHit();
+  viewport()->update();
 }
 
 bool AsciiView::Run(ScreenAction action) {
@@ -314,7 +324,7 @@ bool AsciiView::Run(ScreenAction action) {
 
 bool AsciiView::CanRun(ScreenAction action) const {
   if (Building() && RefusedWhileBuilding(action)) return false;
-  const bool utf8 = screen_.ForceUtf8 == 1 || screen_.model.Utf8Applied() == 1;
+  const bool utf8 = screen_.ForceUtf8 == 1 || screen_.Rows().utf8Applied;
   switch (action) {
     case ScreenAction::Utf8On: return !utf8;
     case ScreenAction::Utf8Off: return utf8;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ascii/row_scan.h"
 #include "ascii/text_model.h"
 
 namespace tyld::ascii {
@@ -45,80 +46,57 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const std::atomic
 
 }  // namespace
 
-DocumentText TextOfDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop) {
-  const CheckedText checked = CheckDocument(doc, stop);
-  if (!checked.complete) return {};
-  if (checked.refused >= 0) return {doc.Contiguous(checked.refused + 1), false};
-  const document::Offset length = doc.Length();
-  if (static_cast<std::uint64_t>(length) > kMaxTextBytes) return {{}, true};
-  return {doc.Contiguous(length), false, true};
-}
-
-DocumentReading ReadForModel(const document::DocumentBuffer& doc, const TextModelOptions& options) {
-  const document::Offset length = doc.Length();
-  const auto size = static_cast<std::size_t>(length);
-  const std::size_t headBytes = length > 0 && static_cast<std::uint64_t>(length) <= kMaxTextBytes
-                                    ? DisplayChoiceBytes(size, options)
-                                    : size;
-  if (headBytes < size) {
-    const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-    const DisplayChoice choice = head.size() == headBytes ? ChooseDisplay(head, options) : DisplayChoice{DisplayChoice::Kind::Mail, {}};
-    if (choice.kind != DisplayChoice::Kind::Mail) {
-      const CheckedText checked = CheckDocument(doc, options.Stop);
-      const bool utf8 = choice.kind == DisplayChoice::Kind::Utf8;
-      const auto from = utf8 ? static_cast<document::Offset>(choice.utf8.data() - head.data()) : 0;
-      if (checked.complete && checked.refused < 0) return {true, utf8, from, {}};
-    }
-  }
-  return {false, false, 0, TextOfDocument(doc, options.Stop)};
-}
-
-bool BuildModelFromReading(TextModel& model, const document::DocumentBuffer& doc, const DocumentReading& reading,
-                           const TextModelOptions& options, std::size_t partBytes) {
-  TextModelOptions checkedOptions = options;
-  if (!reading.inParts) {
-    if (reading.text.tooLarge) {
-      RefuseOversizedText(model);
-      return false;
-    }
-    checkedOptions.TextChecked = reading.text.checked;
-    return BuildTextModel(model, reading.text.bytes, checkedOptions);
-  }
-  const document::Offset length = doc.Length();
-  // Parts end after an LF, as a row never runs over one (nor does a UTF-8 sequence); a
-  // line longer than a part is read on to its end.
-  std::vector<std::uint8_t> buffer;
-  std::string converted;
-  document::Offset at = reading.from;
-  const auto next = [&](std::span<const std::uint8_t>& part, bool& last) {
-    document::Offset want = std::min(static_cast<document::Offset>(std::max<std::size_t>(partBytes, 1)), length - at);
-    for (;;) {
-      buffer.resize(static_cast<std::size_t>(want));
-      if (doc.Read(at, buffer) != want) return false;
-      last = at + want >= length;
-      const auto lf = std::find(buffer.rbegin(), buffer.rend(), std::uint8_t{'\n'});
-      if (last || lf != buffer.rend()) {
-        const auto used = last ? buffer.size() : static_cast<std::size_t>(buffer.rend() - lf);
-        part = std::span<const std::uint8_t>(buffer).first(used);
-        at += static_cast<document::Offset>(used);
-        if (reading.utf8) {
-          converted = Utf8ToDisplay(part);
-          part = {reinterpret_cast<const std::uint8_t*>(converted.data()), converted.size()};
-        }
-        return true;
-      }
-      want = std::min(want * 2, length - at);
-    }
+RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
+                       const std::function<void(const RowIndex&)>& progress, std::size_t partBytes) {
+  source = DisplaySource();
+  RowIndex index;
+  index.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
+  const auto done = [&index](bool text) {
+    index.complete = true;
+    index.wasText = text;
+    return index;
   };
-  checkedOptions.TextChecked = true;
-  // The conversion is never longer than its UTF-8.
-  return BuildTextModelInParts(model, static_cast<std::size_t>(length - reading.from), next, checkedOptions,
-                               reading.utf8);
-}
-
-bool BuildModelOfDocument(TextModel& model, const document::DocumentBuffer& doc, const TextModelOptions& options,
-                          std::size_t partBytes) {
-  return BuildModelFromReading(model, doc, ReadForModel(doc, options), options, partBytes);
+  const document::Offset length = doc.Length();
+  if (length == 0) return done(true);
+  const CheckedText checked = CheckDocument(doc, options.Stop);
+  if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
+  if (!checked.complete) return done(true);  // unreadable bytes show as no text
+  if (checked.refused >= 0) {
+    index.rejected = true;
+    index.nonAsciiPos = checked.refused;
+    return done(false);
+  }
+  // An HTML file may declare its charset anywhere: all of it is read when it can be held.
+  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
+  std::size_t headBytes = DisplayChoiceBytes(size, options);
+  if (headBytes > kMaxTextBytes) headBytes = std::min(size, kUtf8ProbeBytes + 1);
+  const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
+  if (head.size() != headBytes) return done(true);
+  const DisplayChoice choice = ChooseDisplay(head, options);
+  switch (choice.kind) {
+    case DisplayChoice::Kind::AsIs:
+      source = DisplaySource::OfDocument(doc, 0, false);
+      break;
+    case DisplayChoice::Kind::Utf8:
+      source = DisplaySource::OfDocument(doc, static_cast<document::Offset>(choice.utf8.data() - head.data()), true);
+      break;
+    case DisplayChoice::Kind::Mail: {
+      if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
+        index.failures.push_back({"バッファの確保に失敗しました", "確認"});
+        return done(false);
+      }
+      const std::span<const std::uint8_t> raw = doc.Contiguous(length);
+      if (raw.size() != static_cast<std::size_t>(length)) return done(true);
+      std::string decoded;
+      ConvertDisplay(choice, raw, options, decoded);
+      if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
+      source = DisplaySource::OfText(std::move(decoded));
+      break;
+    }
+  }
+  RowIndex scanned = ScanRows(source, options, progress, partBytes);
+  scanned.utf8Applied = choice.kind == DisplayChoice::Kind::Utf8;
+  return scanned;
 }
 
 }  // namespace tyld::ascii

@@ -103,19 +103,32 @@ void TextModelBuilder::Prepare(std::size_t displayLength) {
   m_.rows_.reserve(std::max<std::size_t>(4000, displayLength / 48));
 }
 
-bool TextModelBuilder::Split(const std::uint8_t* d, std::size_t n, bool last) {
+bool TextModelBuilder::Split(const std::uint8_t* d, std::size_t n, bool last, std::size_t* consumed,
+                             std::int64_t partStart) {
   // A final 0x1A marks the end of a DOS file; it is no line of its own.
   if (last && n > 0 && d[n - 1] == 0x1A) --n;
+  // A part that ends inside a line is cut only where a piece and the bytes it looks at
+  // (a pair's trail byte, CR LF) lie wholly inside it.
+  const bool open = consumed != nullptr && !last && n > 0 && d[n - 1] != 0x0A;
   std::size_t pos = 0;
   while (pos < n) {
+    if (open && n - pos < kPieceSourceBytes + 4) break;
+    if (Full()) break;
     if (m_.lcBuf_.size() > kMaxLcBuf || m_.rows_.size() > kMaxLcBuf) return false;
     // A piece is at most a few kilobytes: a stop is seen within microseconds.
     if (Stopped()) return false;
+    if (checkpoints_ != nullptr && (pos == 0 || checkpointsAnywhere_) &&
+        partStart + static_cast<std::int64_t>(pos) >= nextCheckpoint_) {
+      const std::int64_t at = partStart + static_cast<std::int64_t>(pos);
+      checkpoints_->push_back({at, row_, visible_, color_});
+      nextCheckpoint_ = (at / checkpointEvery_ + 1) * checkpointEvery_;
+    }
     if (!textWidth_ && SplitLineInPlace(d, n, pos)) continue;
     ReadPiece(d, n, pos);
     if (textWidth_) SplitPieceMeasured();
     else SplitPiece();
   }
+  if (consumed != nullptr) *consumed = std::min(pos, n);
   return true;
 }
 
@@ -170,9 +183,10 @@ void TextModelBuilder::FailAllocation() {
 void TextModelBuilder::IndexPages() {
   stage_ = Stage::Pages;
   const std::int64_t rows = m_.RowCount();
-  m_.totalRows_ = static_cast<std::int32_t>(rows);
+  m_.totalRows_ = rows;
+  m_.linesPerPage_ = linesPerPage_;
   const std::int64_t pages = rows == 0 ? 0 : (rows - 1) / linesPerPage_ + 1;
-  m_.columnPageCount_ = static_cast<std::int32_t>(pages);
+  m_.columnPageCount_ = pages;
   m_.pageStarts_.assign(static_cast<std::size_t>(pages) + 1, 0);
   for (std::int64_t i = 0; i < pages; ++i)
     m_.pageStarts_[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(i * linesPerPage_);
@@ -305,6 +319,12 @@ void TextModelBuilder::CloseBlock(std::size_t from, std::size_t to, Colour color
 }
 
 void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length, Colour color) {
+  if (row_ < keepFrom_ || row_ >= keepEnd_) {  // a row counted, not kept
+    visible_ += static_cast<std::int64_t>(length);
+    return;
+  }
+  if (keptVisible_ < 0) keptVisible_ = visible_;
+  visible_ += static_cast<std::int64_t>(length);
   stage_ = Stage::Blocks;
   const std::size_t offset = m_.lcBuf_.size();
   m_.blocks_.push_back({static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length), color});
@@ -371,10 +391,14 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
 void TextModelBuilder::RecordRow() {
   stage_ = Stage::Rows;
   const auto blocks = static_cast<std::int32_t>(m_.blocks_.size());
-  m_.rows_.push_back({rowFirstBlock_, blocks - rowFirstBlock_});
+  if (row_ >= keepFrom_ && row_ < keepEnd_) {
+    if (keptVisible_ < 0) keptVisible_ = visible_;  // an empty row
+    m_.rows_.push_back({rowFirstBlock_, blocks - rowFirstBlock_});
+  }
   rowFirstBlock_ = blocks;
-  if (rowsFound_ != nullptr && (m_.rows_.size() & 0xFFFF) == 0)
-    rowsFound_->store(static_cast<std::int32_t>(m_.rows_.size()), std::memory_order_relaxed);
+  ++row_;
+  if (rowsFound_ != nullptr && (row_ & 0xFFFF) == 0)
+    rowsFound_->store(static_cast<std::int32_t>(std::min<std::int64_t>(row_, INT32_MAX)), std::memory_order_relaxed);
 }
 
 void TextModelBuilder::SplitPiece() {

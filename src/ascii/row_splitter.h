@@ -40,8 +40,49 @@ class TextModelBuilder {
 
   // Cuts the display data into rows; false when LcBuf or the rows would outgrow int32 or
   // when Stopped(). The data may come in parts that each end with a line end; `last` marks
-  // the final one.
-  bool Split(const std::uint8_t* d, std::size_t n, bool last = true);
+  // the final one. With `consumed`, a part that is not the last may also end inside a line:
+  // the rows are cut up to a piece start near its end, `consumed` tells how far, and the
+  // rest is to come again at the start of the next part. `partStart` is where the part
+  // starts in the source, for the checkpoints.
+  bool Split(const std::uint8_t* d, std::size_t n, bool last = true, std::size_t* consumed = nullptr,
+             std::int64_t partStart = 0);
+
+  // Keeps only rows [from, end) (row numbers counted from the build's start, see StartAt):
+  // the rows before are counted, and the split stops once the last wanted row is cut.
+  void KeepRows(std::int64_t from, std::int64_t end) {
+    keepFrom_ = from;
+    keepEnd_ = end;
+    keptVisible_ = -1;
+  }
+  // The visible bytes before the first row kept; -1 before it is cut.
+  [[nodiscard]] std::int64_t KeptVisible() const { return keptVisible_; }
+  // The build starts at a checkpoint: its row number, visible byte and colour.
+  void StartAt(const RowCheckpoint& at) {
+    row_ = at.row;
+    visible_ = at.visible;
+    color_ = at.colour;
+  }
+  // Records a checkpoint at the first piece start at or after every `every` source bytes
+  // (for a source whose parts may start anywhere, `anywhere`) else at part starts only.
+  void RecordCheckpoints(std::vector<RowCheckpoint>* into, std::int64_t every, bool anywhere) {
+    checkpoints_ = into;
+    checkpointEvery_ = std::max<std::int64_t>(1, every);
+    checkpointsAnywhere_ = anywhere;
+  }
+  // Rows and visible bytes cut so far, counted from the build's start.
+  [[nodiscard]] std::int64_t Rows() const { return row_; }
+  [[nodiscard]] std::int64_t Visible() const { return visible_; }
+  [[nodiscard]] Colour CurrentColour() const { return color_; }
+  // Gives back the rows kept so far (between parts: no piece is open); the cut goes on.
+  void DropKept() {
+    m_.lcBuf_.clear();
+    m_.blocks_.clear();
+    m_.rows_.clear();
+    rowFirstBlock_ = 0;
+    keptVisible_ = -1;
+  }
+  // The rows wanted by KeepRows are all cut.
+  [[nodiscard]] bool Full() const { return row_ >= keepEnd_; }
 
   void IndexPages();
 
@@ -115,6 +156,15 @@ class TextModelBuilder {
   Stage stage_ = Stage::Buffers;
   std::atomic<std::int32_t>* rowsFound_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
+  std::int64_t row_ = 0;      // the row being cut
+  std::int64_t visible_ = 0;  // visible bytes before it
+  std::int64_t keepFrom_ = 0;
+  std::int64_t keepEnd_ = INT64_MAX;
+  std::int64_t keptVisible_ = -1;
+  std::vector<RowCheckpoint>* checkpoints_ = nullptr;
+  std::int64_t checkpointEvery_ = 0;
+  std::int64_t nextCheckpoint_ = 0;
+  bool checkpointsAnywhere_ = false;
 };
 
 }  // namespace tyld::ascii

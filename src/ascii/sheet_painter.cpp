@@ -111,8 +111,8 @@ FooterTexts MakeFooterTexts(const settings::AsciiPageFormat& fmt, const AsciiLay
       std::snprintf(buf, sizeof buf, "[L=%lld-%lld/?]", static_cast<long long>(r.first),
                     static_cast<long long>(r.last));
     else
-      std::snprintf(buf, sizeof buf, "[L=%lld-%lld/%d]", static_cast<long long>(r.first),
-                    static_cast<long long>(r.last), model.TotalRows());
+      std::snprintf(buf, sizeof buf, "[L=%lld-%lld/%lld]", static_cast<long long>(r.first),
+                    static_cast<long long>(r.last), static_cast<long long>(model.TotalRows()));
     t.lineRange = buf;
   }
   if (fmt.AscFileNameMode != settings::FooterFileName::Off) {
@@ -237,7 +237,7 @@ SheetDrawResult DrawSheet(Canvas& canvas, const TextModel& model,
         // A proportional font's digits may be wider than its average, and the margin may be
         // narrower than the number: never into the text. On screen the number may stand over
         // the unprinted margin; on paper it cannot leave the printable area.
-        const std::string number = LineNumberText(r);
+        const std::string number = LineNumberText(model.RowBase() + r);
         const int numberX = std::min(geo.LineNumberX(), left - canvas.TextExtent(number) - cw);
         canvas.PutText(screen ? numberX : std::max(numberX, geo.Printable().left), y, number);
       }
@@ -246,7 +246,7 @@ SheetDrawResult DrawSheet(Canvas& canvas, const TextModel& model,
       for (std::int32_t b = 0; b < row.BlockCount; ++b) {
         const TextBlock& block = blocks[static_cast<std::size_t>(row.FirstBlock + b)];
         const std::string_view text = model.BlockText(block);
-        if (screen) FrameHit(canvas, x, y, static_cast<int>(lh), block.Offset, text, request);
+        if (screen) FrameHit(canvas, x, y, static_cast<int>(lh), model.VisibleBase() + block.Offset, text, request);
         x += DrawBlock(canvas, x, y, text, model.BlockMarks(block), block.Color, useColours);
       }
     }

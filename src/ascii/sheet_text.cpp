@@ -21,7 +21,7 @@ std::string SheetText(const TextModel& model, const settings::AsciiPageFormat& f
     if (doc.docLength == 0) continue;
     const auto range = model.ColumnPageRows(static_cast<std::int64_t>(sheet) * columns + c);
     for (std::int32_t r = range.first; r < range.end; ++r) {
-      if (c == 0 && lineNumbers) out += LineNumberText(r) + " ";
+      if (c == 0 && lineNumbers) out += LineNumberText(model.RowBase() + r) + " ";
       const TextRow& row = rows[static_cast<std::size_t>(r)];
       sjis.clear();
       for (std::int32_t b = 0; b < row.BlockCount; ++b)

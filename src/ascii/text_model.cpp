@@ -9,11 +9,6 @@
 
 namespace tyld::ascii {
 
-void RefuseOversizedText(TextModel& m) {
-  m = TextModel();
-  m.failures_.push_back({"バッファの確保に失敗しました", "確認"});
-}
-
 void TextModel::ClearMarks() { std::fill(lcMark_.begin(), lcMark_.end(), std::uint8_t{0}); }
 
 std::string_view TextModel::BlockText(const TextBlock& b) const {
@@ -29,11 +24,12 @@ std::span<const std::uint8_t> TextModel::BlockMarks(const TextBlock& b) const {
 }
 
 TextModel::RowRange TextModel::ColumnPageRows(std::int64_t columnPage) const {
-  if (columnPage < 0 || columnPage >= columnPageCount_ ||
-      static_cast<std::size_t>(columnPage) + 1 >= pageStarts_.size())
-    return {};
-  return {pageStarts_[static_cast<std::size_t>(columnPage)],
-          pageStarts_[static_cast<std::size_t>(columnPage) + 1]};
+  if (columnPage < 0 || columnPage >= columnPageCount_) return {};
+  const std::int64_t held = RowCount();
+  const std::int64_t first = std::clamp<std::int64_t>(columnPage * linesPerPage_ - rowBase_, 0, held);
+  const std::int64_t end =
+      std::clamp<std::int64_t>(std::min((columnPage + 1) * linesPerPage_, totalRows_) - rowBase_, first, held);
+  return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(end)};
 }
 
 void TextModel::ReleaseTables() {
@@ -130,87 +126,6 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
     return finish(false);
   }
   return finish(true);
-}
-
-bool BuildTextModelInParts(TextModel& m, std::size_t length, const PartSource& next, const TextModelOptions& options,
-                           bool converted) {
-  TextModelBuilder::ResetForBuild(m);
-  m.utf8Applied_ = converted && length > 0 ? 1 : 0;
-  auto finish = [&m](bool ok) {
-    m.lastBuildWasText_ = ok ? 1 : 0;
-    return ok;
-  };
-  if (length == 0) return finish(true);
-  TextModelBuilder builder(m, options);
-  try {
-    builder.Prepare(length);
-    for (bool last = false; !last;) {
-      if (builder.Stopped()) {
-        TextModelBuilder::ClearTables(m);
-        return finish(false);
-      }
-      std::span<const std::uint8_t> part;
-      if (!next(part, last)) {
-        // Bytes that cannot be read show as no text at all, as when they are read whole.
-        TextModelBuilder::ClearTables(m);
-        m.utf8Applied_ = 0;
-        return finish(true);
-      }
-      if (!builder.Split(part.data(), part.size(), last)) {
-        if (builder.Stopped()) {
-          TextModelBuilder::ClearTables(m);
-          return finish(false);
-        }
-        builder.FailSplit();
-        return finish(false);
-      }
-    }
-    builder.IndexPages();
-    builder.AllocateMarks();
-  } catch (const std::bad_alloc&) {
-    builder.FailAllocation();
-    return finish(false);
-  }
-  return finish(true);
-}
-
-bool BuildTextModelStart(TextModel& m, std::span<const std::uint8_t> doc, const TextModelOptions& options,
-                         std::size_t bytes) {
-  m = TextModel();
-  if (doc.size() <= bytes || options.TextWidth) return false;
-  const DisplayChoice choice = ChooseDisplay(doc, options);
-  if (choice.kind == DisplayChoice::Kind::Mail) return false;  // decoded from the whole mail only
-  const bool utf8 = choice.kind == DisplayChoice::Kind::Utf8;
-  const std::span<const std::uint8_t> text = utf8 ? choice.utf8 : doc;
-  // Up to a line end, so the last row is the whole build's too (no UTF-8 sequence, CR+LF,
-  // tag or piece spans an LF).
-  const std::span<const std::uint8_t> head = text.first(std::min(bytes, text.size()));
-  const auto lf = std::find(head.rbegin(), head.rend(), std::uint8_t{'\n'});
-  if (lf == head.rend()) return false;
-  const std::span<const std::uint8_t> start = head.first(static_cast<std::size_t>(head.rend() - lf));
-  const std::size_t skipped = static_cast<std::size_t>(start.data() - doc.data());  // a byte-order mark
-  if (FindNonTextByte(doc.first(skipped + start.size())) >= 0) return false;
-
-  TextModelBuilder builder(m, options);
-  try {
-    const std::string part = utf8 ? Utf8ToDisplay(start) : std::string();
-    const std::span<const std::uint8_t> display =
-        utf8 ? std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(part.data()), part.size()) : start;
-    builder.Prepare(display.size());
-    if (!builder.Split(display.data(), display.size(), false)) {
-      m = TextModel();
-      return false;
-    }
-    builder.IndexPages();
-    builder.AllocateMarks();
-  } catch (const std::bad_alloc&) {
-    m = TextModel();
-    return false;
-  }
-  m.utf8Applied_ = utf8 ? 1 : 0;
-  m.lastBuildWasText_ = 1;
-  m.partial_ = true;
-  return true;
 }
 
 }  // namespace tyld::ascii

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ascii/display_encoding.h"
+#include "ascii/row_index.h"
 #include "ascii/text_check.h"
 #include "ascii/text_model_options.h"
 #include "platform/canvas.h"
@@ -32,31 +33,25 @@ struct TextRow {
   std::int32_t BlockCount = 0;
 };
 
-
-// A message the caller shows in a message box after a failed build (texts UTF-8).
-struct BuildFailure {
-  std::string text;
-  std::string caption;
-};
-
-// Gives the next part of the bytes to show: a part ends after an LF, or is the last one
-// (`last`); false when the bytes cannot be read.
-using PartSource = std::function<bool(std::span<const std::uint8_t>& part, bool& last)>;
-
 class TextModel {
  public:
   // Rows of the last successful build; 0 when there is nothing to show.
-  [[nodiscard]] std::int32_t TotalRows() const { return totalRows_; }
+  [[nodiscard]] std::int64_t TotalRows() const { return totalRows_; }
+  // The rows held: all of them, or for a model laid out from a row index the rows from
+  // RowBase() on, their visible bytes from VisibleBase() on (LcBuf and the block offsets
+  // count from there).
   [[nodiscard]] std::int32_t RowCount() const { return static_cast<std::int32_t>(rows_.size()); }
+  [[nodiscard]] std::int64_t RowBase() const { return rowBase_; }
+  [[nodiscard]] std::int64_t VisibleBase() const { return visibleBase_; }
   [[nodiscard]] std::int32_t BlockCount() const { return static_cast<std::int32_t>(blocks_.size()); }
   // Column pages: PageStarts() has ColumnPageCount() + 1 entries, the last one RowCount().
-  [[nodiscard]] std::int32_t ColumnPageCount() const { return columnPageCount_; }
+  [[nodiscard]] std::int64_t ColumnPageCount() const { return columnPageCount_; }
   [[nodiscard]] std::int32_t NonAsciiPos() const { return nonAsciiPos_; }
   [[nodiscard]] std::int32_t Utf8Applied() const { return utf8Applied_; }
   [[nodiscard]] std::int32_t LastBuildWasText() const { return lastBuildWasText_; }
   // True when the last build refused the document (a control byte at NonAsciiPos()).
   [[nodiscard]] bool Rejected() const { return rejected_; }
-  // True when the rows are those of the document's start only (BuildTextModelStart): the
+  // True when the rows are those of the document's start only (their cut goes on): the
   // totals are not known yet.
   [[nodiscard]] bool Partial() const { return partial_; }
   // Messages of the last build's failure, in the order they are to be shown.
@@ -76,7 +71,8 @@ class TextModel {
 
   [[nodiscard]] std::string_view BlockText(const TextBlock& b) const;
   [[nodiscard]] std::span<const std::uint8_t> BlockMarks(const TextBlock& b) const;
-  // Rows [first, end) of a column page; empty when the page does not exist.
+  // The rows held of a column page, [first, end) in RowCount() terms; empty when the page
+  // does not exist or none of its rows are held.
   struct RowRange {
     std::int32_t first = 0;
     std::int32_t end = 0;
@@ -88,10 +84,9 @@ class TextModel {
 
  private:
   friend bool BuildTextModel(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&);
-  friend bool BuildTextModelInParts(TextModel&, std::size_t, const PartSource&, const TextModelOptions&, bool);
-  friend bool BuildTextModelStart(TextModel&, std::span<const std::uint8_t>, const TextModelOptions&, std::size_t);
   friend class TextModelBuilder;
-  friend void RefuseOversizedText(TextModel&);
+  friend TextModel LayoutRows(const class DisplaySource&, const RowIndex&, std::int64_t, std::int64_t,
+                              const TextModelOptions&);
 
   // Big per-document buffers, zeroed by the system: marks cost memory only where set.
   template <class T>
@@ -101,8 +96,11 @@ class TextModel {
   Table<TextBlock> blocks_;
   Table<TextRow> rows_;
   Table<std::int32_t> pageStarts_;
-  std::int32_t totalRows_ = 0;
-  std::int32_t columnPageCount_ = 0;
+  std::int64_t totalRows_ = 0;
+  std::int64_t columnPageCount_ = 0;
+  std::int32_t linesPerPage_ = 1;
+  std::int64_t rowBase_ = 0;
+  std::int64_t visibleBase_ = 0;
   std::int32_t nonAsciiPos_ = 0;
   std::int32_t utf8Applied_ = 0;
   std::int32_t lastBuildWasText_ = 0;
@@ -116,26 +114,7 @@ class TextModel {
 bool BuildTextModel(TextModel& model, std::span<const std::uint8_t> doc,
                     const TextModelOptions& options);
 
-// As BuildTextModel for a document of `length` bytes checked already (see TextChecked),
-// its display bytes given a part at a time, so they are never held whole: the document
-// itself, or its UTF-8 conversion (`converted`). Bytes that cannot be read give an empty
-// model, as an unreadable document does.
-bool BuildTextModelInParts(TextModel& model, std::size_t length, const PartSource& next,
-                           const TextModelOptions& options, bool converted = false);
-
-// The rows of the document's start only, to show while the whole build runs: the lines
-// that end within its first `bytes` bytes (of the UTF-8 text for a converted one), shown
-// as the whole document is (its conversion is chosen from all of it). These are the first
-// rows the whole build gives. False, and an empty model, for a mail, a document no longer
-// than `bytes`, a start without a line end or with a byte the whole build refuses.
-bool BuildTextModelStart(TextModel& model, std::span<const std::uint8_t> doc,
-                         const TextModelOptions& options, std::size_t bytes);
-
 // The most text bytes a model holds (its offsets are 32-bit).
 inline constexpr std::size_t kMaxTextBytes = 0x7FFFFFFF - (8u << 20);
-
-// Makes the model that of a text longer than kMaxTextBytes: empty, with the failure a
-// whole build gives it.
-void RefuseOversizedText(TextModel& model);
 
 }  // namespace tyld::ascii

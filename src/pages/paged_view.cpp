@@ -84,6 +84,11 @@ void PagedView::FullRebuild() {
   SetPaging(screen_.PageCount(), screen_.LinesDown(), screen_.CharsAcross());
 }
 
+void PagedView::PagesChanged() {
+  UpdateGridPitch();
+  SetPaging(screen_.PageCount(), screen_.LinesDown(), screen_.CharsAcross());
+}
+
 void PagedView::RebuildWithFonts() {
   MakeScreenFonts();
   FullRebuild();

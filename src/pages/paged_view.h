@@ -48,6 +48,9 @@ class PagedView : public QAbstractScrollArea, public ScreenCommands {
 
   // Layout, pages and scroll ranges from scratch.
   void FullRebuild();
+  // The screen's page count changed without a rebuild (its rows came from elsewhere): the
+  // pages and scroll ranges again.
+  void PagesChanged();
   [[nodiscard]] QString TitleText() const;
 
   // Page actions: true when the action is one of them (handled).

@@ -31,6 +31,7 @@ PrintJobResult RunPrintJob(QPrinter& printer, const QString& documentName, std::
     if (i > 0 && !printer.newPage()) break;
     painter.save();
     const bool ok = drawPage(canvas, i);
+    canvas.Flush();  // the page's last text, before its state goes
     painter.restore();
     ++result.pages;
     if (!ok) break;

@@ -42,6 +42,7 @@ bool QtCanvas::SelectFont(const FontDescription& font) {
   QFont f = ToQFont(font);
   auto known = std::find_if(fonts_.begin() + 1, fonts_.end(), [&f](const LoadedFont& l) { return l.font == f; });
   if (known == fonts_.end()) {
+    Flush();  // its font may be the one let go below
     const FontMetrics m = MeasureFont(f, painter_.device());
     if (m.height <= 0) return false;
     // A handful of fonts is all a page uses; a caller that keeps changing them costs a
@@ -100,9 +101,9 @@ char16_t SingleUnit(std::uint8_t b) {
 }  // namespace
 
 // Fixed pitch: one cell per single-byte character, two per double-byte character, every
-// glyph at the start of its cell. The glyphs of all pieces go out as one run: devices such
-// as the PDF writer pay per call, not per glyph. A character the font has no glyph for is
-// drawn alone, so the font fallback still finds one for it.
+// glyph at the start of its cell. The glyphs of all pieces join the run held back (see
+// Flush): devices such as the PDF writer pay per call, not per glyph. A character the font
+// has no glyph for is drawn alone, so the font fallback still finds one for it.
 void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
   const LoadedFont& font = Current();
   const int cw = font.metrics.cellWidth;
@@ -114,6 +115,7 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
       glyphs_.append(glyph);
       positions_.append(QPointF(x, baseline));
     } else {
+      Flush();
       painter_.drawText(x, baseline, QString(QChar(u)));
     }
   };
@@ -131,6 +133,7 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
           // No character: both bytes show their own, drawn together from the pair's first
           // cell as the font lays them out (a control character takes no room).
           const QChar both[2] = {QChar(SingleUnit(b)), QChar(SingleUnit(trail))};
+          Flush();
           painter_.drawText(x, baseline, QString(both, 2));
         }
         x += 2 * cw;
@@ -141,13 +144,27 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
     }
   }
   if (glyphs_.isEmpty()) return;
+  if (!pendingGlyphs_.isEmpty() && (pendingFont_ != current_ || pendingColour_ != color_)) Flush();
+  pendingFont_ = current_;
+  pendingColour_ = color_;
+  pendingGlyphs_.append(glyphs_);
+  pendingPositions_.append(positions_);
+}
+
+void QtCanvas::Flush() {
+  if (pendingGlyphs_.isEmpty()) return;
+  const LoadedFont& font = fonts_[pendingFont_];
+  painter_.setPen(ToQColor(pendingColour_));
   QGlyphRun run;
   run.setRawFont(font.raw);
-  run.setGlyphIndexes(glyphs_);
-  run.setPositions(positions_);
+  run.setGlyphIndexes(pendingGlyphs_);
+  run.setPositions(pendingPositions_);
   run.setUnderline(font.font.underline());
   run.setStrikeOut(font.font.strikeOut());
   painter_.drawGlyphRun(QPointF(0, 0), run);
+  pendingGlyphs_.clear();
+  pendingPositions_.clear();
+  painter_.setPen(ToQColor(color_));  // what is drawn next is in the current colour
 }
 
 void QtCanvas::PutText(int x, int y, std::string_view sjis) {
@@ -156,6 +173,7 @@ void QtCanvas::PutText(int x, int y, std::string_view sjis) {
   const FontMetrics& metrics = Current().metrics;
   const int baseline = y + metrics.ascent;
   if (!metrics.fixedPitch) {
+    Flush();
     painter_.drawText(x, baseline, QString::fromStdU16String(codepage::ToUtf16(sjis)));
     return;
   }
@@ -166,6 +184,7 @@ void QtCanvas::PutText(int x, int y, std::string_view sjis) {
 void QtCanvas::PutTexts(int y, std::span<const TextPiece> pieces) {
   if (current_ == 0) return;
   if (!Current().metrics.fixedPitch) {
+    Flush();
     Canvas::PutTexts(y, pieces);
     return;
   }
@@ -175,6 +194,7 @@ void QtCanvas::PutTexts(int y, std::span<const TextPiece> pieces) {
 
 void QtCanvas::Rectangle(int left, int top, int right, int bottom, Pen pen, Brush brush) {
   if (right <= left || bottom <= top) return;
+  Flush();
   if (brush.style != BrushStyle::Hollow)
     painter_.fillRect(QRect(left, top, right - left, bottom - top), ToQBrush(brush));
   if (pen.style != PenStyle::None) {
@@ -186,6 +206,7 @@ void QtCanvas::Rectangle(int left, int top, int right, int bottom, Pen pen, Brus
 
 void QtCanvas::Line(int x1, int y1, int x2, int y2, Pen pen) {
   if (pen.style == PenStyle::None) return;
+  Flush();
   painter_.setPen(ToQPen(pen));
   painter_.drawLine(x1, y1, x2, y2);
 }

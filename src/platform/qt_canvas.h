@@ -16,6 +16,14 @@ class QtCanvas : public Canvas {
  public:
   // The painter must be active; caps describe the device (printable area and resolution).
   QtCanvas(QPainter& painter, DeviceMetrics caps);
+  ~QtCanvas() override { Flush(); }
+  QtCanvas(const QtCanvas&) = delete;
+  QtCanvas& operator=(const QtCanvas&) = delete;
+  // Draws the text still held back. Text in one font and colour is held and drawn as one
+  // run when the font or colour changes, before any other drawing and at the latest when
+  // the canvas goes: the PDF writer pays for each run it is given. Call it before the
+  // painter's state is restored or the page is changed.
+  void Flush();
 
   [[nodiscard]] DeviceMetrics Device() const override { return caps_; }
   // A font selected before is taken from the canvas's own store: a sheet selects its footer
@@ -52,6 +60,10 @@ class QtCanvas : public Canvas {
   QList<quint32> glyphs_;  // the run being drawn, kept to reuse their storage
   QList<QPointF> positions_;
   Colour color_ = 0;
+  QList<quint32> pendingGlyphs_;  // the text held back, all in one font and colour
+  QList<QPointF> pendingPositions_;
+  std::size_t pendingFont_ = 0;
+  Colour pendingColour_ = 0;
 };
 
 }  // namespace tyld::platform

@@ -133,7 +133,7 @@ class Editing : public testing::Test {
   QString Current(int i) const {
     return bin_->ByteEditor()->findChild<QLabel*>(QStringLiteral("currentByte%1").arg(i))->text();
   }
-  std::string_view AsciiText() const { return asc_->Screen().model.LcBuf(); }
+  std::string AsciiText() const { return std::string(asc_->Screen().RowsModel(0, -1).LcBuf()); }
   bool Marked() const { return frame_->windowTitle().startsWith(QLatin1Char('*')); }
   // With TYLD_TEST_GRAB_DIR=<dir>: a picture of the window and its title beside it.
   void Picture(const char* name) {
@@ -340,8 +340,8 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
   EXPECT_EQ(asc_->CurrentPage(), 1);
   ASSERT_GE(AsciiText().size(), 5u);
   EXPECT_EQ(AsciiText().substr(3, 3), "Qyz");
-  EXPECT_EQ(asc_->Screen().model.LcMark()[3], 0x01);  // the string search, marked again
-  EXPECT_EQ(asc_->Screen().model.LcMark()[4], 0x01);
+  EXPECT_EQ(asc_->Screen().RowsModel(0, -1).LcMark()[3], 0x01);  // the string search, marked again
+  EXPECT_EQ(asc_->Screen().RowsModel(0, -1).LcMark()[4], 0x01);
   // The binary screen's marks of the first bytes, as its page computes them.
   auto binaryMarks = [this] {
     const std::vector<std::uint8_t> bytes = state_.document.ReadRange(0, 8);
@@ -356,7 +356,7 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
 
   frame_->Run(Command::Undo);
   EXPECT_EQ(asc_->CurrentPage(), 1);
-  EXPECT_EQ(asc_->Screen().model.LcMark()[3], 0);
+  EXPECT_EQ(asc_->Screen().RowsModel(0, -1).LcMark()[3], 0);
   marks = binaryMarks();
   EXPECT_EQ(marks[5], 0);
   EXPECT_EQ(marks[6], 0);

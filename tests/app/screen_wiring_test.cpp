@@ -149,8 +149,9 @@ TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesT
                        d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
                        d.accept();
                      });
-  const std::string_view text = asc_->Screen().model.LcBuf();
-  const auto marks = asc_->Screen().model.LcMark();
+  const ascii::TextModel whole = asc_->Screen().RowsModel(0, -1);
+  const std::string_view text = whole.LcBuf();
+  const auto marks = whole.LcMark();
   ASSERT_EQ(marks.size(), text.size());
   std::string marked;
   for (std::size_t k = 0; k < text.size(); ++k) marked += marks[k] == 0x01 ? text[k] : marks[k] == 0 ? '.' : '?';
@@ -161,7 +162,8 @@ TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesT
   Picture("string_search.png");
 
   asc_->Run(ScreenAction::CancelStringSearch);
-  EXPECT_TRUE(std::all_of(marks.begin(), marks.end(), [](std::uint8_t m) { return m == 0; }));
+  const ascii::TextModel after = asc_->Screen().RowsModel(0, -1);
+  EXPECT_TRUE(std::all_of(after.LcMark().begin(), after.LcMark().end(), [](std::uint8_t m) { return m == 0; }));
   EXPECT_EQ(state_.searches.strings.SearchColour[0], 0);
   EXPECT_EQ(state_.searches.strings.Text(0), "abc");  // shown again next time
 }
@@ -183,7 +185,8 @@ TEST_F(ScreenWiring, StringSearchHitsAreCountedFramedAndSteppedThrough) {
                          d.accept();
                        });
   };
-  const std::string_view lc = asc_->Screen().model.LcBuf();
+  const ascii::TextModel whole = asc_->Screen().RowsModel(0, -1);
+  const std::string_view lc = whole.LcBuf();
   std::vector<std::int64_t> hits;
   for (std::size_t p = lc.find("KEY"); p != std::string_view::npos; p = lc.find("KEY", p + 1))
     hits.push_back(static_cast<std::int64_t>(p));
@@ -303,10 +306,9 @@ TEST_F(ScreenWiring, AHitLowOnATallPageIsScrolledIntoView) {
   QByteArray text;
   for (int i = 0; i < 400; ++i) text += "line " + QByteArray::number(i) + "\r\n";
   Load(text, "rows.txt");
-  const auto starts = asc_->Screen().model.PageStarts();
   const int columns = ascii::ColumnsPerSheet(state_.live.ascii, asc_->Screen().layout);
-  ASSERT_GT(starts.size(), static_cast<std::size_t>(columns));
-  const int lastRow = starts[static_cast<std::size_t>(columns)] - 1;
+  ASSERT_GT(asc_->Screen().Rows().ColumnPageCount(), columns);
+  const int lastRow = columns * asc_->Screen().Rows().linesPerPage - 1;
   text.clear();
   for (int i = 0; i < 400; ++i) text += (i == 0 || i == lastRow ? "KEY " : "line ") + QByteArray::number(i) + "\r\n";
   Load(text, "rows.txt");

@@ -89,7 +89,7 @@ TEST_F(AscDrawTest, MailIsShownDecodedAndSwitchesToTheRawBytes) {
   Load("m.eml", raw.toStdString());
   const std::string subject = platform::codepage::FromUtf8("JISの件名");
   auto shows = [&view](const std::string& sjis) {
-    return view.Screen().model.LcBuf().find(sjis) != std::string_view::npos;
+    return view.Screen().RowsModel(0, -1).LcBuf().find(sjis) != std::string_view::npos;
   };
   EXPECT_EQ(view.Screen().EmlMode, MailView::Decoded);
   EXPECT_TRUE(shows(subject));
@@ -153,7 +153,7 @@ TEST_F(AscDrawTest, ForcedUtf8ConvertsAndItsCommandsFollowTheState) {
   EXPECT_TRUE(view.CanRun(pages::ScreenAction::Utf8On));
   EXPECT_FALSE(view.CanRun(pages::ScreenAction::Utf8Off));
   view.Run(pages::ScreenAction::Utf8On);
-  EXPECT_NE(view.Screen().model.LcBuf().find(platform::codepage::FromUtf8("μ=1.5 日本")), std::string_view::npos);
+  EXPECT_NE(view.Screen().RowsModel(0, -1).LcBuf().find(platform::codepage::FromUtf8("μ=1.5 日本")), std::string_view::npos);
   EXPECT_TRUE(view.TitleText().endsWith(QStringLiteral("◆UTF-8変換適用")));
   EXPECT_FALSE(view.CanRun(pages::ScreenAction::Utf8On));
   view.Run(pages::ScreenAction::Utf8Off);
@@ -246,9 +246,10 @@ TEST_F(AscDrawTest, ColourPrintGoesThroughTheRangeDialogAndTheOrientationRoundTr
 
 std::string RowText(const AsciiScreen& screen, int r) {
   std::string text;
-  const TextRow& row = screen.model.TextRows()[static_cast<std::size_t>(r)];
+  const TextModel model = screen.RowsModel(r, 1);
+  const TextRow& row = model.TextRows()[0];
   for (int b = 0; b < row.BlockCount; ++b)
-    text += screen.model.BlockText(screen.model.TextBlocks()[static_cast<std::size_t>(row.FirstBlock + b)]);
+    text += model.BlockText(model.TextBlocks()[static_cast<std::size_t>(row.FirstBlock + b)]);
   return text;
 }
 
@@ -302,7 +303,7 @@ TEST_F(AscDrawTest, AProportionalFontCutsRowsByTheirWidth) {
   const QFontMetrics fm(platform::ToQFont(font), &printer);
   const int column = (state_.live.ascii.AscCharsPerLine + 1) * metrics.cellWidth;
   std::size_t wide = 0, narrow = 0;
-  for (int r = 0; r < screen.model.RowCount(); ++r) {
+  for (int r = 0; r < screen.Rows().totalRows; ++r) {
     const std::string row = RowText(screen, r);
     EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(row)), column) << row;
     if (row.empty()) continue;
@@ -411,7 +412,7 @@ TEST_F(AscDrawTest, StartRowsShowTheFirstSheetsUntilTheWholeBuildLands) {
   const int shown = background.PageCount();
   ASSERT_GT(shown, 1);
   ASSERT_LT(shown, onTheSpot.PageCount());
-  const QString rows = QStringLiteral("行=[1-%1/?] ").arg(background.Screen().model.ColumnPageRows(0).end);
+  const QString rows = QStringLiteral("行=[1-%1/?] ").arg(background.Screen().SheetModel(0).ColumnPageRows(0).end);
   EXPECT_TRUE(background.TitleText().startsWith(QStringLiteral("頁=1/? ") + rows)) << background.TitleText().toStdString();
   EXPECT_NE(background.Screen().PageText(0, 1).find("/?]"), std::string::npos);
   EXPECT_EQ(onTheSpot.Screen().PageText(0, 1).find("/?]"), std::string::npos);
@@ -432,7 +433,7 @@ TEST_F(AscDrawTest, StartRowsShowTheFirstSheetsUntilTheWholeBuildLands) {
   EXPECT_EQ(background.CurrentPage(), shown - 1);
   onTheSpot.Run(pages::ScreenAction::LastPage);
   EXPECT_EQ(background.TitleText().left(8), QStringLiteral("頁=%1/%2").arg(shown).arg(onTheSpot.PageCount()).left(8));
-  EXPECT_TRUE(background.TitleText().contains(QStringLiteral("/%1] ").arg(onTheSpot.Screen().model.TotalRows())));
+  EXPECT_TRUE(background.TitleText().contains(QStringLiteral("/%1] ").arg(onTheSpot.Screen().Rows().totalRows)));
   const int last = onTheSpot.PageCount() - 1;
   EXPECT_EQ(background.Screen().PageText(last, last + 1), onTheSpot.Screen().PageText(last, last + 1));
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ascii/row_scan.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
 
@@ -30,23 +33,42 @@ ModelSummary Summary(const TextModel& m) {
     }
     s.rows.push_back(text);
   }
-  EXPECT_EQ(m.TotalRows(), m.RowCount());
   return s;
 }
 
-// A text read a few bytes at a time gives the model of the same text read whole: lines
-// that run over a part, CR LF and pairs at part ends, colours carried from part to part,
-// the final-byte rules, UTF-8 converted part by part; a document the check refuses late,
-// and an HTML file (read whole), give their models too.
-TEST(DocumentText, ATextReadInPartsGivesTheModelOfTheWholeText) {
+// The rows of the document as the screen cuts them (an index, then rows laid out from it)
+// summed up, with the index's own state.
+ModelSummary ScreenRows(const document::DocumentBuffer& doc, const TextModelOptions& o, RowIndex& index,
+                        DisplaySource& source, std::size_t partBytes = std::size_t{64} << 10) {
+  index = IndexDocument(doc, o, source, {}, partBytes);
+  EXPECT_TRUE(index.complete);
+  const TextModel all = LayoutRows(source, index, 0, index.totalRows, o);
+  EXPECT_EQ(all.RowCount(), index.totalRows);
+  EXPECT_EQ(all.LcBufUsed(), index.visibleBytes);
+  return Summary(all);
+}
+
+std::string Mixed(std::size_t size) {
   std::string body;
-  for (int i = 0; body.size() < 70000; ++i) {
+  for (int i = 0; body.size() < size; ++i) {
     body += "ab\r\n\x82\xa0\x82\xa0\r\n<font color=#ff0000>red\ttab\n";
     body += std::string(static_cast<std::size_t>(i % 7), 'x') + "\x88\x9f" "</font>\rcr\n";
     if (i % 50 == 0) body += std::string(3000, 'L') + "\n";
+    if (i % 400 == 0) body += std::string(70000, 'H') + "\x82\xa0" + std::string(900, 'h') + "\n";
   }
+  return body;
+}
+
+// A document cut by the screen (an index with checkpoints, its rows laid out again from
+// them) gives the rows of the same text built whole, read in any part size: lines that run
+// over parts and checkpoints, CR LF and pairs at part ends, colours carried along, the
+// final-byte rules, UTF-8 converted part by part; a document the check refuses late, and an
+// HTML file (read whole), give their state too. Any stretch of rows laid out alone is that
+// stretch of the whole, and each visible byte is found in its row.
+TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
+  const std::string body = Mixed(300000);
   std::string utf8;
-  for (int i = 0; utf8.size() < 70000; ++i)
+  for (int i = 0; utf8.size() < 200000; ++i)
     utf8 += "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88 line\t" + std::to_string(i) + "\r\n" + std::string(static_cast<std::size_t>(i % 30), 'u') + "\n";
   const struct {
     const char* name;
@@ -58,15 +80,16 @@ TEST(DocumentText, ATextReadInPartsGivesTheModelOfTheWholeText) {
       {"final NUL", body + "end" + std::string(1, '\0')},
       {"final end-of-file byte", body + "\x1a"},
       {"refused near the end", body + "bell\x07"},
-      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + body + "\xE3\x81\x82\n"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8 + "\xE3\x81\x82\n"},
       {"UTF-8 detected", utf8},
       {"UTF-8 read as Shift-JIS", utf8, -1},
       {"Shift-JIS forced through UTF-8", body, 1},
       {"HTML file, read whole", body, 0, "/tmp/a.html"},
+      {"empty", ""},
   };
   for (const auto& c : cases) {
     for (const int tags : {0, 1}) {
-      for (const std::size_t partBytes : {std::size_t{1}, std::size_t{7}, std::size_t{1000}, std::size_t{4} << 20}) {
+      for (const std::size_t partBytes : {std::size_t{7}, std::size_t{1000}, std::size_t{64} << 10}) {
         SCOPED_TRACE(testing::Message() << c.name << ", tags " << tags << ", parts of " << partBytes);
         document::DocumentBuffer doc;
         doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, c.path);
@@ -75,13 +98,152 @@ TEST(DocumentText, ATextReadInPartsGivesTheModelOfTheWholeText) {
         o.ForceUtf8 = c.forceUtf8;
         o.ColourTagMode = tags;
         o.AscCharsPerLine = 9;
-        TextModel inParts;
+        o.AscLinesPerPage = 7;
         TextModel whole;
-        const bool partsOk = BuildModelOfDocument(inParts, doc, o, partBytes);
-        EXPECT_EQ(partsOk, BuildTextModel(whole, doc.Contiguous(doc.Length()), o));
-        EXPECT_EQ(Summary(inParts), Summary(whole));
+        const bool wholeOk = BuildTextModel(whole, doc.Contiguous(doc.Length()), o);
+        RowIndex index;
+        DisplaySource source;
+        EXPECT_EQ(ScreenRows(doc, o, index, source, partBytes), Summary(whole));
+        EXPECT_EQ(index.wasText, wholeOk);
+        EXPECT_EQ(index.ColumnPageCount(), whole.ColumnPageCount());
+        if (partBytes != 1000 || whole.RowCount() == 0) continue;
+        // The visible text streamed part by part is the whole text, its row starts the
+        // whole text's.
+        std::string streamed;
+        std::vector<std::int64_t> starts;
+        EXPECT_TRUE(StreamVisibleText(source, index, o, [&](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                                             std::span<const std::int64_t> rowStarts) {
+          EXPECT_EQ(first, static_cast<std::int64_t>(streamed.size()));
+          streamed.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+          starts.insert(starts.end(), rowStarts.begin(), rowStarts.end());
+          return true;
+        }));
+        EXPECT_EQ(streamed, whole.LcBuf());
+        std::vector<std::int64_t> wholeStarts;
+        for (const TextRow& row : whole.TextRows())
+          if (row.BlockCount > 0) wholeStarts.push_back(whole.TextBlocks()[static_cast<std::size_t>(row.FirstBlock)].Offset);
+        EXPECT_EQ(starts, wholeStarts);
+        EXPECT_GT(index.checkpoints.size(), c.data.size() / (std::size_t{128} << 10));
+        const std::vector<std::string> all = Summary(whole).rows;
+        for (const std::int64_t first : {std::int64_t{0}, std::int64_t{1}, index.totalRows / 3, index.totalRows - 5}) {
+          const TextModel part = LayoutRows(source, index, first, 40, o);
+          EXPECT_EQ(part.RowBase(), first);
+          const std::vector<std::string> rows = Summary(part).rows;
+          ASSERT_LE(first + static_cast<std::int64_t>(rows.size()), static_cast<std::int64_t>(all.size()));
+          EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin() + first));
+          EXPECT_EQ(part.LcBuf(), whole.LcBuf().substr(static_cast<std::size_t>(part.VisibleBase()), part.LcBuf().size()));
+        }
+        for (const std::int64_t visible : {std::int64_t{0}, index.visibleBytes / 2, index.visibleBytes - 1}) {
+          const auto blocks = whole.TextBlocks();
+          const auto rows = whole.TextRows();
+          const auto b = std::partition_point(blocks.begin(), blocks.end(), [visible](const TextBlock& x) {
+                           return x.Offset + x.Length <= visible;
+                         }) - blocks.begin();
+          const auto r = std::partition_point(rows.begin(), rows.end(), [b](const TextRow& x) {
+                           return x.FirstBlock + x.BlockCount <= b;
+                         }) - rows.begin();
+          EXPECT_EQ(RowOfVisible(source, index, visible, o), r) << visible;
+        }
       }
     }
+  }
+}
+
+// The first rows handed over while the cut goes on are the whole cut's first rows, whatever
+// their end cuts through; a stop leaves an incomplete index.
+TEST(DocumentText, EarlyRowsAreTheFirstRowsAndAStopLeavesTheCutIncomplete) {
+  const std::string body = Mixed(400000);
+  document::DocumentBuffer doc;
+  doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "/tmp/a.prn");
+  TextModelOptions o;
+  o.DocExt = doc.Ext();
+  o.ColourTagMode = 1;
+  o.AscCharsPerLine = 50;
+  o.AscLinesPerPage = 20;
+  std::optional<RowIndex> early;
+  DisplaySource source;
+  const RowIndex index = IndexDocument(doc, o, source, [&early](const RowIndex& so) {
+    if (!early && so.totalRows > 1000) early = so;
+  });
+  ASSERT_TRUE(early);
+  EXPECT_FALSE(early->complete);
+  const TextModel first = LayoutRows(source, *early, 0, early->totalRows, o);
+  EXPECT_TRUE(first.Partial());
+  EXPECT_EQ(first.RowCount(), early->totalRows);
+  const TextModel whole = LayoutRows(source, index, 0, early->totalRows, o);
+  EXPECT_FALSE(whole.Partial());
+  EXPECT_EQ(Summary(first), Summary(whole));
+
+  std::atomic<bool> stop{false};
+  TextModelOptions stopping = o;
+  stopping.Stop = &stop;
+  const RowIndex stopped = IndexDocument(doc, stopping, source, [&stop](const RowIndex& so) {
+    if (so.totalRows > 100) stop.store(true);
+  });
+  EXPECT_FALSE(stopped.complete);
+  EXPECT_TRUE(stopped.failures.empty());
+  EXPECT_LT(stopped.totalRows, index.totalRows);
+}
+
+// An edit cuts the rows again from the checkpoint before it until they meet the old ones:
+// the index and every row are then those of a cut from scratch, for an edit inside a row, at
+// a row's end, through a pair, inside a colour tag, adding or removing a line end, at
+// either end of the text; and again after its undo.
+TEST(DocumentText, RowsCutAgainAfterAnEditAreThoseOfAWholeCut) {
+  std::string body = Mixed(300000);
+  const auto at = [&body](const std::string& what, std::size_t from) {
+    const std::size_t p = body.find(what, from);
+    EXPECT_NE(p, std::string::npos) << what;
+    return static_cast<document::Offset>(p);
+  };
+  const struct {
+    const char* name;
+    document::Offset offset;
+    std::string bytes;
+    bool moves;  // the rows after it move
+  } edits[] = {
+      {"inside a row", at("red", 150000) + 1, "X", false},
+      {"at a row end", at("ab\r\n", 150000) + 1, "Z", false},
+      {"through a pair", at("\x82\xa0\x82\xa0", 150000), "x", true},
+      {"inside a colour tag", at("<font", 150000) + 2, "x", true},
+      {"a line end added", at("red", 150000), "\n", true},
+      {"a line end removed", at("tab\n", 150000) + 3, "t", true},
+      {"a long line cut", at("HHHH", 100000) + 30000, "\n", true},
+      {"at the start", 0, "\t\t", true},
+      {"at the end", static_cast<document::Offset>(body.size() - 2), "\n\n", true},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "/tmp/a.prn");
+    TextModelOptions o;
+    o.DocExt = doc.Ext();
+    o.ColourTagMode = 1;
+    o.AscCharsPerLine = 20;
+    o.AscLinesPerPage = 30;
+    RowIndex index;
+    DisplaySource source;
+    const ModelSummary before = ScreenRows(doc, o, index, source);
+    const RowIndex old = index;
+    std::vector<document::ByteWrite> writes;
+    for (std::size_t i = 0; i < e.bytes.size(); ++i)
+      writes.push_back({e.offset + static_cast<document::Offset>(i), static_cast<std::uint8_t>(e.bytes[i])});
+    ASSERT_TRUE(doc.WriteBytes(writes));
+    const document::Offset end = e.offset + static_cast<document::Offset>(e.bytes.size());
+    ASSERT_TRUE(UpdateRowsAfterEdit(source, index, e.offset, end, o));
+    RowIndex fresh;
+    DisplaySource freshSource;
+    const ModelSummary after = ScreenRows(doc, o, fresh, freshSource);
+    EXPECT_EQ(index, fresh);
+    EXPECT_EQ(Summary(LayoutRows(source, index, 0, index.totalRows, o)), after);
+    EXPECT_EQ(after != before, true);
+    if (!e.moves) {
+      EXPECT_EQ(index.totalRows, old.totalRows);
+    }
+
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(UpdateRowsAfterEdit(source, index, e.offset, end, o));
+    EXPECT_EQ(index, old);
   }
 }
 

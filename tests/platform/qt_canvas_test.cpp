@@ -17,13 +17,15 @@ QImage Paint(int& cell, Draw draw) {
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
-  FontDescription font;
-  font.height = -20;
-  font.SetFace("IPAGothic");
-  EXPECT_TRUE(canvas.SelectFont(font));
-  cell = canvas.Metrics().cellWidth;
-  draw(canvas);
+  {
+    QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
+    FontDescription font;
+    font.height = -20;
+    font.SetFace("IPAGothic");
+    EXPECT_TRUE(canvas.SelectFont(font));
+    cell = canvas.Metrics().cellWidth;
+    draw(canvas);
+  }
   return image;
 }
 
@@ -74,18 +76,20 @@ TEST(QtCanvas, FontSelectedAgainMeasuresAndDrawsAsNew) {
   const std::string text = "A\x81\x9B\x88\x9F\x85\x40";  // A○亜, then 0x85 0x40
   const auto draw = [&](int reselections, FontMetrics& metrics) {
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
-    for (int i = 0; i < reselections; ++i) {
+    {
+      QPainter painter(&image);
+      QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
+      for (int i = 0; i < reselections; ++i) {
+        EXPECT_TRUE(canvas.SelectFont(font(20)));
+        for (int h = 8; h < 20; ++h) EXPECT_TRUE(canvas.SelectFont(font(h)));
+        canvas.PutText(0, 0, text);  // fills the glyphs of the small fonts in between
+      }
+      canvas.Flush();
+      image.fill(Qt::white);
       EXPECT_TRUE(canvas.SelectFont(font(20)));
-      for (int h = 8; h < 20; ++h) EXPECT_TRUE(canvas.SelectFont(font(h)));
-      canvas.PutText(0, 0, text);  // fills the glyphs of the small fonts in between
+      metrics = canvas.Metrics();
+      canvas.PutText(4, 10, text);
     }
-    image.fill(Qt::white);
-    EXPECT_TRUE(canvas.SelectFont(font(20)));
-    metrics = canvas.Metrics();
-    canvas.PutText(4, 10, text);
     return image;
   };
   FontMetrics fresh;
@@ -98,6 +102,66 @@ TEST(QtCanvas, FontSelectedAgainMeasuresAndDrawsAsNew) {
   EXPECT_EQ(later, first);
   EXPECT_TRUE(InkIn(first, 4, 4 + fresh.cellWidth));
   EXPECT_TRUE(InkIn(first, 4 + 5 * fresh.cellWidth, 4 + 7 * fresh.cellWidth));
+}
+
+// Text is held back and drawn in runs, yet each piece keeps its colour and its place among
+// the other drawing: a character drawn on its own takes the colour of its piece, a
+// rectangle drawn over a letter hides it, and text held in a font the canvas lets go of
+// (after more fonts than it keeps) is still drawn.
+TEST(QtCanvas, HeldBackTextKeepsColourAndOrder) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  int cw = 0;
+  {
+    QPainter painter(&image);
+    QtCanvas canvas(painter, {kWidth, kHeight, 96, 96});
+    FontDescription font;
+    font.height = -20;
+    font.SetFace("IPAGothic");
+    ASSERT_TRUE(canvas.SelectFont(font));
+    cw = canvas.Metrics().cellWidth;
+    canvas.SetTextColor(Rgb(255, 0, 0));
+    canvas.PutText(cw, 10, "A");
+    canvas.PutText(3 * cw, 10, "B");
+    canvas.SetTextColor(Rgb(0, 0, 255));
+    canvas.PutText(5 * cw, 10, "C\x85\x40");  // the pair has no character: drawn on its own
+    canvas.PutText(8 * cw, 10, "X");
+    canvas.Rectangle(8 * cw, 0, 9 * cw, kHeight, {PenStyle::None, 0}, {BrushStyle::White, 0});
+    canvas.PutText(10 * cw, 10, "D");
+    for (int h = 8; h < 18; ++h) {
+      FontDescription other = font;
+      other.height = -h;
+      ASSERT_TRUE(canvas.SelectFont(other));
+    }
+    canvas.PutText(12 * cw, 10, "E");
+  }
+  // The strongest colour in a cell: red, blue or none (white or grey).
+  const auto colourIn = [&](int cell) {
+    int red = 0;
+    int blue = 0;
+    for (int x = cell * cw; x < (cell + 1) * cw; ++x)
+      for (int y = 0; y < kHeight; ++y) {
+        const QRgb p = image.pixel(x, y);
+        red = std::max(red, qRed(p) - qBlue(p));
+        blue = std::max(blue, qBlue(p) - qRed(p));
+      }
+    return red > 100 ? 'r' : blue > 100 ? 'b' : '-';
+  };
+  EXPECT_EQ(colourIn(1), 'r');
+  EXPECT_EQ(colourIn(3), 'r');
+  EXPECT_EQ(colourIn(5), 'b');
+  EXPECT_EQ(colourIn(6), 'b');
+  EXPECT_FALSE(InkIn(image, 8 * cw, 9 * cw));
+  EXPECT_EQ(colourIn(10), 'b');
+  EXPECT_EQ(colourIn(12), 'b');
+  // D in its own 20-pixel font, not in the one that took its place in the canvas's store.
+  int inkRows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    bool ink = false;
+    for (int x = 10 * cw; x < 11 * cw; ++x) ink = ink || image.pixel(x, y) != qRgb(255, 255, 255);
+    inkRows += ink ? 1 : 0;
+  }
+  EXPECT_GE(inkRows, 10);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Where the ASCII screen's rows are cut from, read a part at a time from any checkpoint on:
+// the document's bytes shown as they are, its UTF-8 text converted a part at a time, or a
+// text held whole (a decoded mail). Nothing of the document is held beyond a part.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "document/document_buffer.h"
+
+namespace tyld::ascii {
+
+class DisplaySource {
+ public:
+  // Nothing to show.
+  DisplaySource() = default;
+  // The document's bytes [from, its end): shown as they are, or converted from UTF-8. The
+  // document must outlive the source and every reader.
+  static DisplaySource OfDocument(const document::DocumentBuffer& doc, std::int64_t from, bool utf8);
+  // A text made for the screen, held by the source.
+  static DisplaySource OfText(std::string text);
+
+  [[nodiscard]] bool Empty() const { return end_ <= start_; }
+  // Where the shown bytes start and end in the source.
+  [[nodiscard]] std::int64_t Start() const { return start_; }
+  [[nodiscard]] std::int64_t End() const { return end_; }
+  // A part may start anywhere (the bytes are shown as they are); a converted part starts at
+  // a line start only.
+  [[nodiscard]] bool AnyStart() const { return !utf8_; }
+  [[nodiscard]] bool Converted() const { return utf8_; }
+
+  // Reads the display bytes a part at a time from a source offset (the start, or a
+  // checkpoint's).
+  class Reader {
+   public:
+    // The next part: it ends after an LF, or is the last, or (bytes shown as they are) ends
+    // inside a long line, for the row cut to take up to a piece start (see Consumed). False
+    // when the bytes cannot be read.
+    bool Next(std::span<const std::uint8_t>& part, bool& last, std::int64_t& partStart);
+    // The row cut took `n` bytes of the last part: the next part starts after them.
+    // (A converted part is always taken whole.)
+    void Consumed(std::size_t n) {
+      if (source_->AnyStart()) at_ = partStart_ + static_cast<std::int64_t>(n);
+    }
+
+   private:
+    friend class DisplaySource;
+    const DisplaySource* source_ = nullptr;
+    std::int64_t at_ = 0;
+    std::int64_t partStart_ = 0;
+    std::size_t partBytes_ = 0;
+    std::vector<std::uint8_t> buffer_;
+    std::string converted_;
+  };
+  // `partBytes`: how much a part reads (tests make it small to cut lines across parts).
+  [[nodiscard]] Reader From(std::int64_t source, std::size_t partBytes = std::size_t{64} << 10) const;
+
+ private:
+  // Reads [at, at + out.size()) of the source: the count read, -1 when unreadable.
+  std::int64_t Read(std::int64_t at, std::span<std::uint8_t> out) const;
+
+  const document::DocumentBuffer* doc_ = nullptr;
+  std::shared_ptr<const std::string> text_;
+  std::int64_t start_ = 0;
+  std::int64_t end_ = 0;
+  bool utf8_ = false;
+};
+
+}  // namespace tyld::ascii

@@ -1,0 +1,48 @@
+#pragma once
+// The row index of a display source, and the rows of any stretch of it laid out again from
+// the nearest checkpoint: what a sheet is drawn, printed and searched from.
+#include <atomic>
+#include <cstdint>
+#include <span>
+#include <functional>
+
+#include "ascii/display_source.h"
+#include "ascii/row_index.h"
+#include "ascii/text_model.h"
+
+namespace tyld::ascii {
+
+// A checkpoint at the first piece start after every this many source bytes: a sheet is cut
+// again from at most about this much text.
+inline constexpr std::int64_t kCheckpointBytes = std::int64_t{64} << 10;
+
+// Cuts the whole source into rows, keeping only checkpoints and totals. `progress` (may be
+// null) is given the index so far now and then (incomplete, for the first sheets). An
+// unreadable source gives no rows, a stop (options.Stop) an incomplete index.
+RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
+                  const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = std::size_t{64} << 10);
+
+// Rows [first, first + count) laid out as a model (its RowBase() is `first`), with the
+// index's totals and state.
+TextModel LayoutRows(const DisplaySource& source, const RowIndex& index, std::int64_t first, std::int64_t count,
+                     const TextModelOptions& options);
+
+// The visible text of every row, in order, a part at a time: its first visible byte, its
+// bytes and where rows start in it (rows with text only). False when `piece` says stop
+// (returns false), the source cannot be read or `stop` turns true.
+using VisiblePiece = std::function<bool(std::int64_t first, std::span<const std::uint8_t> bytes,
+                                        std::span<const std::int64_t> rowStarts)>;
+bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options,
+                       const VisiblePiece& piece, const std::atomic<bool>* stop = nullptr);
+
+// The row that holds visible byte `visible` (the last row for the end).
+std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,
+                          const TextModelOptions& options);
+
+// After bytes [first, end) of a document shown as it is changed in place: the rows cut again
+// from the checkpoint before them until they meet the old ones, the rest moved by the
+// difference. False when they do not meet within `limit` bytes (the caller scans again).
+bool UpdateRowsAfterEdit(const DisplaySource& source, RowIndex& index, std::int64_t first, std::int64_t end,
+                         const TextModelOptions& options, std::int64_t limit = std::int64_t{4} << 20);
+
+}  // namespace tyld::ascii
