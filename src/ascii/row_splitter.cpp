@@ -83,6 +83,18 @@ const LineBreakTables& LineBreakRuleTables() {
   return tables;
 }
 
+// Whether the byte before `cut` begins a pair (so the byte at `cut` is its trail), given the
+// same for `walked` (at or before cut). A byte that cannot lead always ends a character,
+// and every byte that can lead can also trail, so a run of lead bytes pairs up from its
+// start: only the bytes back to the last one that cannot lead are looked at.
+std::uint8_t PairOpensBefore(const std::uint8_t* line, std::size_t walked, std::uint8_t inPair, std::size_t cut) {
+  const std::size_t known = walked + inPair;  // a character starts here
+  if (known > cut) return 1;
+  std::size_t q = cut;
+  while (q > known && kLeadOk[line[q - 1]] != 0) --q;
+  return ((cut - q) & 1) != 0 ? kTrailOk[line[cut]] : 0;
+}
+
 int HexValue(std::uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';
   const std::uint8_t u = Upper(b);
@@ -392,8 +404,8 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   while (rowStart + perLine <= length) {
     std::size_t cut = rowStart + perLine;
     if (cut < length) {
-      for (; walked < cut; ++walked)
-        inPair = static_cast<std::uint8_t>(kLeadOk[line[walked]] & kTrailOk[line[walked + 1]] & (inPair ^ 1u));
+      inPair = PairOpensBefore(line, walked, inPair, cut);
+      walked = cut;
       // Byte `cut` joins the row, and its trail byte when it begins a pair.
       const bool lead = inPair == 0 && kLeadOk[line[cut]] != 0 && cut + 1 < length && kTrailOk[line[cut + 1]] != 0;
       cut += lead ? 2 : 1;
