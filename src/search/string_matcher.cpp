@@ -122,7 +122,8 @@ bool StringMatcher::Feed(std::int64_t first, std::span<const std::uint8_t> bytes
       const std::int64_t at = first + static_cast<std::int64_t>(k);
       bool whole = chars.StartsChar(at, known, startRow);
       known = whole ? at : at + 1;
-      if (whole) {
+      // A last byte that cannot lead ends a character wherever the rows start.
+      if (whole && IsLeadByte(static_cast<std::uint8_t>(p.text.back()))) {
         std::size_t endRow = startRow;
         whole = chars.StartsChar(at + length, known, endRow);
       }
