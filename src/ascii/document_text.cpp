@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "ascii/row_scan.h"
+#include "ascii/text_check.h"
 #include "ascii/text_model.h"
+#include "platform/encoding_detection.h"
+#include "platform/text_decoder.h"
 
 namespace tyld::ascii {
 namespace {
@@ -15,7 +18,10 @@ struct CheckedText {
   std::int64_t refused = -1;  // the refused byte, or -1
 };
 
-CheckedText CheckDocument(const document::DocumentBuffer& doc, const std::atomic<bool>* stop) {
+// The text check over the document: over its bytes, or over the code units of UTF-16
+// text (whose bytes are no characters), naming the refused unit's first byte.
+CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoice& choice,
+                          document::Offset realNul, const std::atomic<bool>* stop) {
   constexpr document::Offset kPiece = document::Offset{1} << 20;
   const document::Offset length = doc.Length();
   auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
@@ -27,16 +33,24 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const std::atomic
       const document::Offset n = std::min(kPiece, length - at);
       const std::span<std::uint8_t> bytes(piece.data(), static_cast<std::size_t>(n));
       if (doc.Read(at, bytes) != n) return false;
+      if (realNul >= at && realNul < at + n) bytes[static_cast<std::size_t>(realNul - at)] = 0;
       if (!see(bytes)) return true;
       at += n;
     }
     return true;
   };
+  std::int64_t refused = -1;
+  if (choice.Utf16()) {
+    // A final 0x00 shown as 0x1A is half of a code unit here.
+    // The pieces start at even offsets, as does the text after its byte-order mark.
+    Utf16TextCheck check(choice.encoding == platform::TextEncoding::Utf16Le);
+    if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
+    return {true, refused};
+  }
   // As FindNonTextByte: most texts hold no byte that may refuse them, and a binary file
   // has one early; only then are the characters walked.
   bool mayRefuse = false;
   if (!walk([&](std::span<const std::uint8_t> bytes) { return !(mayRefuse = TextCheck::MayRefuse(bytes)); })) return {};
-  std::int64_t refused = -1;
   if (mayRefuse) {
     TextCheck check;
     if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
@@ -58,7 +72,18 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   };
   const document::Offset length = doc.Length();
   if (length == 0) return done(true);
-  const CheckedText checked = CheckDocument(doc, options.Stop);
+  // The choice first: whether the check sees bytes or UTF-16 code units depends on it. An
+  // HTML file may declare its charset anywhere: all of it is read when it can be held.
+  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
+  std::size_t headBytes = DisplayChoiceBytes(size, options);
+  if (headBytes > kMaxTextBytes) headBytes = std::min(size, platform::kDetectionBytes + 1);
+  std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
+  if (head.size() != headBytes) return done(true);
+  // The final 0x00 shown as 0x1A is a 0x00 to the detection: it may end a UTF-16 text.
+  const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
+  if (nul >= 0 && static_cast<std::uint64_t>(nul) < head.size()) head[static_cast<std::size_t>(nul)] = 0;
+  const DisplayChoice choice = ChooseDisplay(head, options);
+  const CheckedText checked = CheckDocument(doc, choice, choice.Utf16() ? nul : -1, options.Stop);
   if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
   if (!checked.complete) return done(true);  // unreadable bytes show as no text
   if (checked.refused >= 0) {
@@ -66,36 +91,47 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
     index.nonAsciiPos = checked.refused;
     return done(false);
   }
-  // An HTML file may declare its charset anywhere: all of it is read when it can be held.
-  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
-  std::size_t headBytes = DisplayChoiceBytes(size, options);
-  if (headBytes > kMaxTextBytes) headBytes = std::min(size, kUtf8ProbeBytes + 1);
-  const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-  if (head.size() != headBytes) return done(true);
-  const DisplayChoice choice = ChooseDisplay(head, options);
+  // A text held whole: a decoded mail, or ISO-2022-JP, whose shift state at a line start
+  // is known only from the text before it, so its rows could not be cut again from a
+  // checkpoint alone.
+  const auto holdWhole = [&](const auto& convert) {
+    if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
+      index.failures.push_back({"バッファの確保に失敗しました", "確認"});
+      return false;
+    }
+    const std::span<const std::uint8_t> raw = doc.Contiguous(length);
+    if (raw.size() != static_cast<std::size_t>(length)) return false;
+    source = DisplaySource::OfText(convert(raw));
+    return true;
+  };
+  const std::int64_t textStart = choice.kind == DisplayChoice::Kind::Converted ? choice.text.data() - head.data() : 0;
   switch (choice.kind) {
     case DisplayChoice::Kind::AsIs:
-      source = DisplaySource::OfDocument(doc, 0, false);
+      source = DisplaySource::OfDocument(doc, 0, std::nullopt);
       break;
-    case DisplayChoice::Kind::Utf8:
-      source = DisplaySource::OfDocument(doc, static_cast<document::Offset>(choice.utf8.data() - head.data()), true);
+    case DisplayChoice::Kind::Converted:
+      if (choice.encoding != platform::TextEncoding::Iso2022Jp) {
+        source = DisplaySource::OfDocument(doc, textStart, choice.encoding);
+      } else if (!holdWhole([&](std::span<const std::uint8_t> raw) {
+                   return platform::DecodeText(choice.encoding, raw.subspan(static_cast<std::size_t>(textStart)));
+                 })) {
+        return done(index.failures.empty());
+      }
       break;
     case DisplayChoice::Kind::Mail: {
-      if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
-        index.failures.push_back({"バッファの確保に失敗しました", "確認"});
-        return done(false);
-      }
-      const std::span<const std::uint8_t> raw = doc.Contiguous(length);
-      if (raw.size() != static_cast<std::size_t>(length)) return done(true);
-      std::string decoded;
-      ConvertDisplay(choice, raw, options, decoded);
+      if (!holdWhole([&](std::span<const std::uint8_t> raw) {
+            std::string decoded;
+            ConvertDisplay(choice, raw, options, decoded);
+            return decoded;
+          }))
+        return done(index.failures.empty());
       if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
-      source = DisplaySource::OfText(std::move(decoded));
       break;
     }
   }
   RowIndex scanned = ScanRows(source, options, progress, partBytes);
-  scanned.utf8Applied = choice.kind == DisplayChoice::Kind::Utf8;
+  if (choice.kind == DisplayChoice::Kind::Converted) scanned.convertedFrom = choice.encoding;
+  scanned.utf8Applied = choice.Utf8();
   return scanned;
 }
 
