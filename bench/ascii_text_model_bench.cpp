@@ -6,7 +6,11 @@
 #include <random>
 #include <vector>
 
+#include "ascii/document_text.h"
+#include "ascii/row_scan.h"
 #include "ascii/text_model.h"
+#include "document/document_buffer.h"
+#include "search/string_matcher.h"
 
 namespace {
 
@@ -50,6 +54,73 @@ void BM_BuildTextModel(benchmark::State& state) {
                           static_cast<std::int64_t>(doc.size()));
 }
 BENCHMARK(BM_BuildTextModel)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
+
+// The screen's row index of a document in memory (the text check, then the rows counted
+// with their checkpoints): what the sheet count of a text waits for. Arg 1: all-Japanese
+// lines instead of mixed ones.
+const tyld::document::DocumentBuffer& Document(bool japanese) {
+  static tyld::document::DocumentBuffer* docs[2] = {};
+  auto*& doc = docs[japanese ? 1 : 0];
+  if (doc == nullptr) {
+    doc = new tyld::document::DocumentBuffer;  // kept for the whole run
+    std::vector<std::uint8_t> bytes = MakeShiftJis(std::size_t{100} << 20);
+    for (std::size_t i = 0; japanese && i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] < 0x80 && bytes[i + 1] != '\r' && bytes[i + 1] != '\n') {
+        bytes[i] = 0x88;  // a kanji in place of two single bytes
+        bytes[i + 1] = 0x9F;
+        ++i;
+      } else if (bytes[i] >= 0x81) {
+        ++i;
+      }
+    }
+    doc->LoadBytes(bytes, "/tmp/bench.txt");
+  }
+  return *doc;
+}
+
+void BM_IndexDocument(benchmark::State& state) {
+  const auto& doc = Document(state.range(0) == 1);
+  tyld::ascii::TextModelOptions o;
+  o.DocExt = ".txt";
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    tyld::ascii::DisplaySource source;
+    rows = tyld::ascii::IndexDocument(doc, o, source).totalRows;
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
+}
+BENCHMARK(BM_IndexDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The string search over the rows' visible text as the screen runs it: the rows cut again
+// part by part, their text fed to the matcher (one ASCII and one Japanese string).
+void BM_SearchRows(benchmark::State& state) {
+  const auto& doc = Document(false);
+  tyld::ascii::TextModelOptions o;
+  o.DocExt = ".txt";
+  tyld::ascii::DisplaySource source;
+  const tyld::ascii::RowIndex index = tyld::ascii::IndexDocument(doc, o, source);
+  tyld::search::StringSearchState strings;
+  const std::string texts[] = {"Qz", "\x82\xa0"};
+  for (int i = 0; i < 2; ++i) {
+    std::copy(texts[i].begin(), texts[i].end(), strings.SearchText[static_cast<std::size_t>(i)].begin());
+    strings.SearchLength[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(texts[i].size());
+    strings.SearchColour[static_cast<std::size_t>(i)] = i + 1;
+  }
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    tyld::search::StringMatcher matcher(strings);
+    tyld::ascii::StreamVisibleText(source, index, o,
+                                   [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                              std::span<const std::int64_t> starts) { return matcher.Feed(first, bytes, starts); });
+    runs = matcher.Finish().size();
+    benchmark::DoNotOptimize(runs);
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
+}
+BENCHMARK(BM_SearchRows)->Unit(benchmark::kMillisecond);
 
 // The check for bytes that refuse a text, alone: the part of the scan every build reads first.
 void BM_TextCheck(benchmark::State& state) {

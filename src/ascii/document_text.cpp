@@ -1,6 +1,8 @@
 #include "ascii/document_text.h"
 
 #include <algorithm>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,18 +15,22 @@
 namespace tyld::ascii {
 namespace {
 
+// Documents from this size on are checked on a second thread while their rows are cut.
+constexpr document::Offset kCheckAsideFrom = document::Offset{4} << 20;
+
 struct CheckedText {
   bool complete = false;      // every piece was read and looked at (not stopped)
   std::int64_t refused = -1;  // the refused byte, or -1
 };
 
 // The text check over the document: over its bytes, or over the code units of UTF-16
-// text (whose bytes are no characters), naming the refused unit's first byte.
-CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoice& choice,
-                          document::Offset realNul, const std::atomic<bool>* stop) {
+// text (whose bytes are no characters), naming the refused unit's first byte; `realNul`
+// is where a final 0x00 shown as 0x1A is read as the 0x00 it is (-1: nowhere).
+template <class Stopped>
+CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoice& choice, document::Offset realNul,
+                          const Stopped& stopped) {
   constexpr document::Offset kPiece = document::Offset{1} << 20;
   const document::Offset length = doc.Length();
-  auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
   std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(kPiece, length)));
   // Each piece in turn until `see` says stop; false when a piece cannot be read.
   auto walk = [&](auto&& see) {
@@ -41,7 +47,6 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoi
   };
   std::int64_t refused = -1;
   if (choice.Utf16()) {
-    // A final 0x00 shown as 0x1A is half of a code unit here.
     // The pieces start at even offsets, as does the text after its byte-order mark.
     Utf16TextCheck check(choice.encoding == platform::TextEncoding::Utf16Le);
     if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
@@ -72,37 +77,72 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   };
   const document::Offset length = doc.Length();
   if (length == 0) return done(true);
-  // The choice first: whether the check sees bytes or UTF-16 code units depends on it. An
+  const auto userStopped = [&options] { return options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed); };
+  // The choice first: whether the check reads bytes or UTF-16 code units depends on it. An
   // HTML file may declare its charset anywhere: all of it is read when it can be held.
   const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
   std::size_t headBytes = DisplayChoiceBytes(size, options);
   if (headBytes > kMaxTextBytes) headBytes = std::min(size, platform::kDetectionBytes + 1);
   std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-  if (head.size() != headBytes) return done(true);
+  const bool headRead = head.size() == headBytes;
   // The final 0x00 shown as 0x1A is a 0x00 to the detection: it may end a UTF-16 text.
   const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
-  if (nul >= 0 && static_cast<std::uint64_t>(nul) < head.size()) head[static_cast<std::size_t>(nul)] = 0;
-  const DisplayChoice choice = ChooseDisplay(head, options);
-  const CheckedText checked = CheckDocument(doc, choice, choice.Utf16() ? nul : -1, options.Stop);
-  if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
-  if (!checked.complete) return done(true);  // unreadable bytes show as no text
-  if (checked.refused >= 0) {
-    index.rejected = true;
-    index.nonAsciiPos = checked.refused;
-    return done(false);
+  if (headRead && nul >= 0 && static_cast<std::uint64_t>(nul) < head.size()) head[static_cast<std::size_t>(nul)] = 0;
+  const DisplayChoice choice = headRead ? ChooseDisplay(head, options) : DisplayChoice{};
+  const document::Offset realNul = choice.Utf16() ? nul : -1;
+  // The text check and the row cut read a big document side by side, the check on a thread
+  // of its own; the cut is given up (`halt`) as soon as the check refuses the document, and
+  // the check when the cut is left.
+  std::atomic<bool> halt{false};
+  std::atomic<bool> leave{false};
+  CheckedText checked;
+  std::future<CheckedText> checking;
+  if (length >= kCheckAsideFrom) {
+    checking = std::async(std::launch::async, [&] {
+      const CheckedText c =
+          CheckDocument(doc, choice, realNul, [&] { return userStopped() || leave.load(std::memory_order_relaxed); });
+      if (!c.complete || c.refused >= 0) halt.store(true, std::memory_order_relaxed);
+      return c;
+    });
+  } else {
+    checked = CheckDocument(doc, choice, realNul, userStopped);
   }
-  // A text held whole: a decoded mail, or ISO-2022-JP, whose shift state at a line start
-  // is known only from the text before it, so its rows could not be cut again from a
-  // checkpoint alone.
-  const auto holdWhole = [&](const auto& convert) {
+  struct Leave {
+    std::atomic<bool>& flag;
+    ~Leave() { flag.store(true, std::memory_order_relaxed); }  // before the check is waited for
+  } leaving{leave};
+  // What the check found, once it is done: the index of a refused or unreadable document.
+  const auto checkedIndex = [&]() -> std::optional<RowIndex> {
+    if (checking.valid()) checked = checking.get();
+    if (userStopped()) return index;
+    if (!checked.complete) return done(true);  // unreadable bytes show as no text
+    if (checked.refused >= 0) {
+      index.rejected = true;
+      index.nonAsciiPos = checked.refused;
+      return done(false);
+    }
+    return std::nullopt;
+  };
+  if (!checking.valid())
+    if (auto refused = checkedIndex()) return *refused;
+  if (!headRead) {
+    if (auto refused = checkedIndex()) return *refused;
+    return done(true);
+  }
+  // A text held whole, decoded from all of it (only a document the check passes): a mail,
+  // or ISO-2022-JP, whose shift state at a line start depends on all the text before it,
+  // so its rows could not be cut again from a checkpoint alone.
+  const auto holdWhole = [&](const auto& convert) -> std::optional<RowIndex> {
+    if (auto refused = checkedIndex()) return refused;
     if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
       index.failures.push_back({"バッファの確保に失敗しました", "確認"});
-      return false;
+      return done(false);
     }
     const std::span<const std::uint8_t> raw = doc.Contiguous(length);
-    if (raw.size() != static_cast<std::size_t>(length)) return false;
+    if (raw.size() != static_cast<std::size_t>(length)) return done(true);
     source = DisplaySource::OfText(convert(raw));
-    return true;
+    if (userStopped()) return index;
+    return std::nullopt;
   };
   const std::int64_t textStart = choice.kind == DisplayChoice::Kind::Converted ? choice.text.data() - head.data() : 0;
   switch (choice.kind) {
@@ -112,24 +152,31 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
     case DisplayChoice::Kind::Converted:
       if (choice.encoding != platform::TextEncoding::Iso2022Jp) {
         source = DisplaySource::OfDocument(doc, textStart, choice.encoding);
-      } else if (!holdWhole([&](std::span<const std::uint8_t> raw) {
+      } else if (auto ended = holdWhole([&](std::span<const std::uint8_t> raw) {
                    return platform::DecodeText(choice.encoding, raw.subspan(static_cast<std::size_t>(textStart)));
                  })) {
-        return done(index.failures.empty());
+        return *ended;
       }
       break;
-    case DisplayChoice::Kind::Mail: {
-      if (!holdWhole([&](std::span<const std::uint8_t> raw) {
+    case DisplayChoice::Kind::Mail:
+      if (auto ended = holdWhole([&](std::span<const std::uint8_t> raw) {
             std::string decoded;
             ConvertDisplay(choice, raw, options, decoded);
             return decoded;
           }))
-        return done(index.failures.empty());
-      if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
+        return *ended;
       break;
-    }
   }
-  RowIndex scanned = ScanRows(source, options, progress, partBytes);
+  TextModelOptions cut = options;
+  cut.Stop = &halt;
+  RowIndex scanned = ScanRows(source, cut, [&](const RowIndex& so) {
+    if (userStopped()) halt.store(true, std::memory_order_relaxed);
+    if (progress) progress(so);
+  }, partBytes);
+  if (auto refused = checkedIndex()) {
+    source = DisplaySource();
+    return *refused;
+  }
   if (choice.kind == DisplayChoice::Kind::Converted) scanned.convertedFrom = choice.encoding;
   scanned.utf8Applied = choice.Utf8();
   return scanned;

@@ -155,12 +155,20 @@ bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const
 
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,
                           const TextModelOptions& options) {
-  const RowCheckpoint* at = index.CheckpointOfVisible(visible);
-  if (at == nullptr || index.totalRows == 0) return 0;
-  if (visible >= index.visibleBytes) return index.totalRows - 1;
-  const auto next = static_cast<std::size_t>(at - index.checkpoints.data()) + 1;
-  const std::int64_t end = next < index.checkpoints.size() ? index.checkpoints[next].row + 1 : index.totalRows;
-  const TextModel w = LayoutRows(source, index, at->row, end - at->row, options);
+  return VisibleRowFinder(source, index, options).RowOf(visible);
+}
+
+std::int64_t VisibleRowFinder::RowOf(std::int64_t visible) {
+  const RowCheckpoint* at = index_.CheckpointOfVisible(visible);
+  if (at == nullptr || index_.totalRows == 0) return 0;
+  if (visible >= index_.visibleBytes) return index_.totalRows - 1;
+  if (at != laidOut_) {
+    const auto next = static_cast<std::size_t>(at - index_.checkpoints.data()) + 1;
+    const std::int64_t end = next < index_.checkpoints.size() ? index_.checkpoints[next].row + 1 : index_.totalRows;
+    rows_ = LayoutRows(source_, index_, at->row, end - at->row, options_);
+    laidOut_ = at;
+  }
+  const TextModel& w = rows_;
   const auto blocks = w.TextBlocks();
   const auto rows = w.TextRows();
   const std::int64_t offset = visible - w.VisibleBase();
@@ -170,7 +178,7 @@ std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, st
   // Empty rows end where they start, so the row found is the one holding the block.
   const auto row = std::partition_point(rows.begin(), rows.end(),
                                         [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
-  return std::min(w.RowBase() + (row - rows.begin()), index.totalRows - 1);
+  return std::min(w.RowBase() + (row - rows.begin()), index_.totalRows - 1);
 }
 
 bool UpdateRowsAfterEdit(const DisplaySource& source, RowIndex& index, std::int64_t first, std::int64_t end,

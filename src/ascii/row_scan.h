@@ -39,6 +39,22 @@ bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,
                           const TextModelOptions& options);
 
+// RowOfVisible for many bytes: the stretch of rows of one checkpoint is laid out once and
+// kept, so the rows of bytes asked in rising order cost one layout of the text at most.
+class VisibleRowFinder {
+ public:
+  VisibleRowFinder(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options)
+      : source_(source), index_(index), options_(options) {}
+  std::int64_t RowOf(std::int64_t visible);
+
+ private:
+  const DisplaySource& source_;
+  const RowIndex& index_;
+  const TextModelOptions& options_;
+  const RowCheckpoint* laidOut_ = nullptr;  // whose stretch `rows_` holds
+  TextModel rows_;
+};
+
 // After bytes [first, end) of a document shown as it is changed in place: the rows cut again
 // from the checkpoint before them until they meet the old ones, the rest moved by the
 // difference. False when they do not meet within `limit` bytes (the caller scans again).

@@ -83,6 +83,18 @@ const LineBreakTables& LineBreakRuleTables() {
   return tables;
 }
 
+// Whether the byte before `cut` begins a pair (so the byte at `cut` is its trail), given the
+// same for `walked` (at or before cut). A byte that cannot lead always ends a character,
+// and every byte that can lead can also trail, so a run of lead bytes pairs up from its
+// start: only the bytes back to the last one that cannot lead are looked at.
+std::uint8_t PairOpensBefore(const std::uint8_t* line, std::size_t walked, std::uint8_t inPair, std::size_t cut) {
+  const std::size_t known = walked + inPair;  // a character starts here
+  if (known > cut) return 1;
+  std::size_t q = cut;
+  while (q > known && kLeadOk[line[q - 1]] != 0) --q;
+  return ((cut - q) & 1) != 0 ? kTrailOk[line[cut]] : 0;
+}
+
 int HexValue(std::uint8_t b) {
   if (b >= '0' && b <= '9') return b - '0';
   const std::uint8_t u = Upper(b);
@@ -339,6 +351,7 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   // is left to the pieces.
   const std::size_t window = std::min(n, pos + kPieceSourceBytes + 1);
   std::size_t end = pos;
+  bool tabs = false;
   for (;;) {
     end = FindControlByte(d, end, window);
     if (end == window) {
@@ -347,19 +360,41 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
     }
     const std::uint8_t b = d[end];
     if (b == 0x0A || b == 0x0D || b == 0x1A) break;
-    if (b == 0x09) return false;
+    tabs |= b == 0x09;
     ++end;  // another control byte is text
   }
-  const std::size_t length = end - pos;
-  if (length > kPieceSourceBytes) return false;
+  const std::size_t sourceLength = end - pos;
+  if (sourceLength > kPieceSourceBytes) return false;
+  if (tagMode_ && std::memchr(d + pos, '<', sourceLength) != nullptr) return false;
+  const std::uint8_t* line = d + pos;
+  std::size_t length = sourceLength;
+  if (tabs) {
+    // TABs to spaces up to the next multiple of the TAB width from the line's start, as
+    // the piece reader expands them; a TAB is never the trail byte of a pair, and neither
+    // is a space, so the pairs walked below are the piece's.
+    const auto tab = static_cast<std::size_t>(tab_);
+    std::uint8_t* out = chars_.data();
+    std::size_t len = 0;
+    for (std::size_t from = 0; from < sourceLength;) {
+      const auto* t = static_cast<const std::uint8_t*>(std::memchr(line + from, '\t', sourceLength - from));
+      const std::size_t to = t == nullptr ? sourceLength : static_cast<std::size_t>(t - line);
+      std::memcpy(out + len, line + from, to - from);
+      len += to - from;
+      if (t == nullptr) break;
+      const std::size_t spaces = tab - len % tab;
+      std::memset(out + len, ' ', spaces);
+      len += spaces;
+      from = to + 1;
+    }
+    line = out;
+    length = len;
+  }
   const auto perLine = static_cast<std::size_t>(perLine_);
   // The rules move cuts: only a line that is not cut goes without them.
   if (lineBreakRules_ && length > perLine + 1) return false;
-  if (tagMode_ && std::memchr(d + pos, '<', length) != nullptr) return false;
 
   // Rows as the piece's cut gives them: characters per line + 1 bytes, one more when the
   // last of them begins a pair; the pairs are walked only up to each cut.
-  const std::uint8_t* line = d + pos;
   rowFirstBlock_ = static_cast<std::int32_t>(m_.blocks_.size());
   std::size_t rowStart = 0;
   // The walk carries only whether the byte at `walked` ends a pair, as ReadPiece does.
@@ -369,8 +404,8 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   while (rowStart + perLine <= length) {
     std::size_t cut = rowStart + perLine;
     if (cut < length) {
-      for (; walked < cut; ++walked)
-        inPair = static_cast<std::uint8_t>(kLeadOk[line[walked]] & kTrailOk[line[walked + 1]] & (inPair ^ 1u));
+      inPair = PairOpensBefore(line, walked, inPair, cut);
+      walked = cut;
       // Byte `cut` joins the row, and its trail byte when it begins a pair.
       const bool lead = inPair == 0 && kLeadOk[line[cut]] != 0 && cut + 1 < length && kTrailOk[line[cut + 1]] != 0;
       cut += lead ? 2 : 1;

@@ -18,6 +18,7 @@
 #include "document/command_line.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
+#include "ascii/ascii_layout.h"
 #include "ascii/ascii_screen.h"
 #include "ascii/sheet_painter.h"
 #include "binary/binary_screen.h"
@@ -29,6 +30,7 @@
 #include "platform/print_job.h"
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
+#include "render/find_hits.h"
 #include "settings/settings_file.h"
 #include "settings/side_options.h"
 
@@ -233,7 +235,9 @@ int WritePageTexts(pages::PagedScreen& screen, const RenderOptions& o, PageIndex
 int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std::ostream& out, std::ostream& err) {
   RenderOptions o = given;
   const std::string name(document::FinalComponent(o.file));
-  if (o.out.empty()) {
+  if (o.out.empty() && o.find) {
+    o.out.assign(1, '-');
+  } else if (o.out.empty()) {
     switch (o.format) {
       case Format::Pdf: o.out = name + ".pdf"; break;
       case Format::Png: o.out = name; break;
@@ -295,6 +299,22 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
   if (const std::string refusal = screen.Refusal(); !refusal.empty()) {
     err << "tyld-render: " << refusal << "\n";
     return kNothingToPrint;
+  }
+  if (o.find) {
+    Sink sink(o, out);
+    if (!sink.Open(err)) return kNotWritable;
+    const std::int64_t rowsPerSheet =
+        static_cast<std::int64_t>(asciiScreen.Rows().linesPerPage) * ascii::ColumnsPerSheet(live.ascii, asciiScreen.layout);
+    bool written = true;
+    const bool done = WriteHits(asciiScreen, *o.find, rowsPerSheet, [&](std::string_view s) {
+      written = sink.Write(s.data(), s.size());
+      return written;
+    });
+    if (!done && written) {  // the text could not be read to its end: no partial list
+      err << "tyld-render: cannot read '" << o.file << "'\n";
+      return kNothingToPrint;
+    }
+    return sink.Finish(err);
   }
   const PageIndex pageCount = screen.PageCount();
   const QString docName = screen.JobName();

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <map>
 
+#include "platform/codepage.h"
 #include "platform/version.h"
+#include "search/string_search.h"
 
 namespace tyld::render {
 
@@ -64,6 +66,8 @@ constexpr OptionInfo kOptions[] = {
      "ファイルに書かずにこのプリンタで印刷。", "--printer needs a name"},
     {"dpi", "N", "Resolution of PNG output, 10 to 1200 (default 150).", "PNG 出力の解像度、10～1200（省略時 150）。",
      "--dpi needs a number from 10 to 1200"},
+    {"find", "TEXT", "Search the ASCII screen for TEXT: print the hit count, then each hit's sheet and row.",
+     "アスキー画面で TEXT を検索し、該当箇所の数と各箇所のシート・行を出力。", "--find needs a text"},
 };
 
 void AddOptions(QCommandLineParser& parser) {
@@ -91,6 +95,28 @@ std::string ParseError(const QCommandLineParser& parser, const std::vector<std::
     }
   }
   return parser.errorText().toStdString();
+}
+
+// The text of --find as the string search holds it: Shift-JIS, at most its 20 bytes.
+// A character Shift-JIS cannot write is refused rather than searched as a stand-in.
+std::optional<std::string> SearchText(const QString& text, std::string& why) {
+  if (text.isEmpty()) {
+    why = "--find needs a text";
+    return std::nullopt;
+  }
+  for (const QChar c : text) {
+    if (platform::codepage::Encode(c.unicode()) < 0) {
+      why = "--find: '" + text.toStdString() + "' has a character that Shift-JIS cannot write";
+      return std::nullopt;
+    }
+  }
+  std::string sjis = platform::codepage::FromUtf16(text.toStdU16String());
+  if (sjis.size() > static_cast<std::size_t>(search::kSearchTextBytes)) {
+    why = "--find: '" + text.toStdString() + "' is " + std::to_string(sjis.size()) + " bytes in Shift-JIS; at most " +
+          std::to_string(search::kSearchTextBytes) + " are searched";
+    return std::nullopt;
+  }
+  return sjis;
 }
 
 }  // namespace
@@ -243,6 +269,15 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
   if (isSet("dpi") && (!ToInt(value("dpi"), o.dpi) || o.dpi < 10 || o.dpi > 1200))
     return fail("--dpi needs a number from 10 to 1200");
 
+  if (isSet("find")) {
+    std::string why;
+    const QString text = parser.value(QStringLiteral("find"));
+    if (raw.count(text) != 0) return fail("--find: the text is not UTF-8");
+    o.find = SearchText(text, why);
+    if (!o.find) return fail(why);
+    if (o.screen == Screen::Binary) return fail("--find searches the ASCII screen; leave out --screen binary");
+  }
+
   for (const QString& f : parser.positionalArguments()) {
     if (f.isEmpty()) return fail("an empty FILE name");
     o.files.push_back(bytesOf(f));
@@ -254,6 +289,8 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
     const bool textOut = o.format == Format::Txt || o.format == Format::Decoded;
     if (!o.out.empty() && !(o.out == "-" && textOut))
       return fail("--out names one output; give --out-dir DIR for several files");
+    // The hits of several files would be one list that cannot tell them apart.
+    if (o.find) return fail("--find searches one FILE");
   }
   o.file = o.files.front();
   result.options = o;

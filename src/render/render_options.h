@@ -28,6 +28,7 @@ struct RenderOptions {
   std::optional<std::string> printName;
   std::string printer;       // "" = the built-in PDF printer
   int dpi = 150;
+  std::optional<std::string> find;  // Shift-JIS bytes searched instead of rendering
   std::string file;                // the input one rendering reads
   std::vector<std::string> files;  // every input given, "-" = standard input
   std::string outDir;              // "" = none; else one output per input in it

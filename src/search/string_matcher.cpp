@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "platform/codepage.h"
 
@@ -52,64 +53,6 @@ class PieceChars {
   std::span<const std::int64_t> rows_;
   bool startsChar_;
 };
-
-// Runs with constant bits from each string's occurrences (sorted, never overlapping within
-// one string; strings may share a colour). A sweep over the occurrences' starts and ends.
-std::vector<MarkRun> MergeOccurrences(std::span<const std::vector<std::int64_t>> found,
-                                      std::span<const std::int64_t> lengths, std::span<const std::uint8_t> bits) {
-  constexpr std::int64_t kNone = INT64_MAX;
-  const std::size_t n = found.size();
-  std::array<std::size_t, kStringSearchEntries> next{};
-  std::array<std::int64_t, kStringSearchEntries> event{};  // the next start or end of each string
-  event.fill(kNone);
-  std::size_t total = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!found[i].empty()) event[i] = found[i][0];
-    total += found[i].size();
-  }
-  std::vector<MarkRun> runs;
-  runs.reserve(total);
-  if (n == 1) {  // the common case needs no sweep
-    for (const std::int64_t first : found[0]) {
-      if (!runs.empty() && runs.back().end == first) {
-        runs.back().end = first + lengths[0];
-      } else {
-        runs.push_back({first, first + lengths[0], bits[0]});
-      }
-    }
-    return runs;
-  }
-  unsigned inside = 0;  // the strings inside an occurrence
-  std::uint8_t current = 0;
-  std::int64_t at = 0;
-  for (;;) {
-    const std::int64_t now = *std::min_element(event.begin(), event.end());
-    if (now == kNone) break;
-    if (current != 0 && at < now) {
-      if (!runs.empty() && runs.back().end == at && runs.back().bits == current) {
-        runs.back().end = now;
-      } else {
-        runs.push_back({at, now, current});
-      }
-    }
-    // Ends first: a string's next occurrence may start where its last one ended.
-    for (std::size_t i = 0; i < n; ++i) {
-      if (event[i] != now || (inside & (1u << i)) == 0) continue;
-      inside &= ~(1u << i);
-      event[i] = ++next[i] < found[i].size() ? found[i][next[i]] : kNone;
-    }
-    current = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (event[i] == now && (inside & (1u << i)) == 0) {
-        inside |= 1u << i;
-        event[i] = now + lengths[i];
-      }
-      if ((inside & (1u << i)) != 0) current |= bits[i];
-    }
-    at = now;
-  }
-  return runs;
-}
 
 }  // namespace
 
@@ -161,6 +104,7 @@ bool StringMatcher::Feed(std::int64_t first, std::span<const std::uint8_t> bytes
               window_.charStart.begin() + static_cast<std::ptrdiff_t>(window_.size), window_.charStart.begin());
     window_.size -= drop;
     window_.first += static_cast<std::int64_t>(drop);
+    SweepDecided();
     return true;
   }
   ScanWindow(first, false);
@@ -178,7 +122,8 @@ bool StringMatcher::Feed(std::int64_t first, std::span<const std::uint8_t> bytes
       const std::int64_t at = first + static_cast<std::int64_t>(k);
       bool whole = chars.StartsChar(at, known, startRow);
       known = whole ? at : at + 1;
-      if (whole) {
+      // A last byte that cannot lead ends a character wherever the rows start.
+      if (whole && IsLeadByte(static_cast<std::uint8_t>(p.text.back()))) {
         std::size_t endRow = startRow;
         whole = chars.StartsChar(at + length, known, endRow);
       }
@@ -195,6 +140,7 @@ bool StringMatcher::Feed(std::int64_t first, std::span<const std::uint8_t> bytes
   std::size_t tailRow = 0;
   const bool tailStartsChar = chars.StartsChar(end_ - static_cast<std::int64_t>(longest_), INT64_MIN, tailRow);
   KeepTail(bytes, rowStarts, tailStartsChar);
+  SweepDecided();
   return true;
 }
 
@@ -234,20 +180,93 @@ void StringMatcher::KeepTail(std::span<const std::uint8_t> bytes, std::span<cons
   }
 }
 
+void StringMatcher::AddRun(std::int64_t first, std::int64_t end, std::uint8_t bits) {
+  if (!runs_.empty() && runs_.back().end == first && runs_.back().bits == bits) {
+    runs_.back().end = end;
+  } else {
+    runs_.push_back({first, end, bits});
+  }
+}
+
+void StringMatcher::SweepDecided() {
+  std::int64_t decided = INT64_MAX;
+  for (const auto& p : patterns_) decided = std::min(decided, p.scanFrom);
+  SweepTo(decided);
+}
+
+void StringMatcher::SweepTo(std::int64_t limit) {
+  const std::size_t n = patterns_.size();
+  if (n == 1) {  // one string needs no sweep: its occurrences never overlap
+    Pattern& p = patterns_[0];
+    for (const std::int64_t first : p.found) AddRun(first, first + static_cast<std::int64_t>(p.text.size()), p.bit);
+    p.found.clear();
+    return;
+  }
+  constexpr std::int64_t kNone = INT64_MAX;
+  std::array<std::size_t, kStringSearchEntries> next{};
+  std::array<std::int64_t, kStringSearchEntries> event{};  // the next start or end of each string
+  event.fill(kNone);
+  std::uint8_t current = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Pattern& p = patterns_[i];
+    if (p.found.empty()) continue;
+    const bool inside = (inside_ & (1u << i)) != 0;
+    event[i] = p.found[0] + (inside ? static_cast<std::int64_t>(p.text.size()) : 0);
+    if (inside) current |= p.bit;
+  }
+  for (;;) {
+    if (inside_ == 0) {
+      // The usual case: the earliest occurrence ends before any other starts, and it is
+      // a run of its own.
+      std::size_t first = 0;
+      for (std::size_t i = 1; i < n; ++i) first = event[i] < event[first] ? i : first;
+      const std::int64_t start = event[first];
+      if (start >= limit) break;
+      std::int64_t otherStart = kNone;
+      for (std::size_t i = 0; i < n; ++i) otherStart = i == first ? otherStart : std::min(otherStart, event[i]);
+      const std::int64_t end = start + static_cast<std::int64_t>(patterns_[first].text.size());
+      if (end <= otherStart && end <= limit) {
+        AddRun(start, end, patterns_[first].bit);
+        const auto& found = patterns_[first].found;
+        event[first] = ++next[first] < found.size() ? found[next[first]] : kNone;
+        sweptTo_ = end;
+        continue;
+      }
+    }
+    const std::int64_t now = *std::min_element(event.begin(), event.end());
+    if (now >= limit) break;
+    if (current != 0 && sweptTo_ < now) AddRun(sweptTo_, now, current);
+    // Ends first: a string's next occurrence may start where its last one ended.
+    for (std::size_t i = 0; i < n; ++i) {
+      if (event[i] != now || (inside_ & (1u << i)) == 0) continue;
+      inside_ &= ~(1u << i);
+      const auto& found = patterns_[i].found;
+      event[i] = ++next[i] < found.size() ? found[next[i]] : kNone;
+    }
+    current = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (event[i] == now && (inside_ & (1u << i)) == 0) {
+        inside_ |= 1u << i;
+        event[i] = now + static_cast<std::int64_t>(patterns_[i].text.size());
+      }
+      if ((inside_ & (1u << i)) != 0) current |= patterns_[i].bit;
+    }
+    sweptTo_ = now;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    auto& found = patterns_[i].found;
+    found.erase(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(next[i]));
+  }
+}
+
 std::vector<MarkRun> StringMatcher::Finish() {
   if (started_) ScanWindow(end_, true);
-  std::vector<std::vector<std::int64_t>> found;
-  std::vector<std::int64_t> lengths;
-  std::vector<std::uint8_t> bits;
-  for (auto& p : patterns_) {
-    found.push_back(std::move(p.found));
-    p.found.clear();
-    lengths.push_back(static_cast<std::int64_t>(p.text.size()));
-    bits.push_back(p.bit);
-  }
+  SweepTo(INT64_MAX);
   started_ = false;
   window_.size = 0;
-  return MergeOccurrences(found, lengths, bits);
+  inside_ = 0;
+  sweptTo_ = 0;
+  return std::exchange(runs_, {});
 }
 
 }  // namespace tyld::search

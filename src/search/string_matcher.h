@@ -38,7 +38,7 @@ class StringMatcher {
     std::uint8_t bit = 0;
     ByteFinder finder;
     std::int64_t scanFrom = 0;        // every start before this has been decided
-    std::vector<std::int64_t> found;  // starts of the occurrences, ascending
+    std::vector<std::int64_t> found;  // starts of the occurrences not yet swept, ascending
   };
   // The last bytes seen, which an occurrence may still start in, with whether each
   // starts a character; then, while a piece is taken in, the first bytes of the piece.
@@ -52,11 +52,20 @@ class StringMatcher {
   void ScanWindow(std::int64_t startLimit, bool textEnds);
   void KeepTail(std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts, bool startsChar);
 
+  // Turns the occurrences found into runs up to `limit`: no occurrence can start before
+  // it any more. The found lists then hold only what is not yet swept.
+  void SweepTo(std::int64_t limit);
+  void SweepDecided();
+  void AddRun(std::int64_t first, std::int64_t end, std::uint8_t bits);
+
   std::vector<Pattern> patterns_;
   std::size_t longest_ = 0;
   bool started_ = false;
   std::int64_t end_ = 0;  // where the next piece must start
   Window window_;
+  std::vector<MarkRun> runs_;
+  unsigned inside_ = 0;        // the strings whose first found occurrence the sweep is inside
+  std::int64_t sweptTo_ = 0;   // the runs are complete before this
 };
 
 }  // namespace tyld::search

@@ -175,6 +175,26 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
   }
 }
 
+// A big document is checked beside its cut: a byte refused near its end, or at its start,
+// refuses it where the check alone does, with no rows; one it passes has every row.
+TEST(DocumentText, ABigDocumentCheckedBesideItsCutIsRefusedWhereTheCheckSays) {
+  const std::string body = Mixed(std::size_t{5} << 20);
+  for (const std::string& doc : {body + "bell\x07 and more\n", "\x01" + body, body}) {
+    document::DocumentBuffer buffer;
+    buffer.LoadBytes({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    o.DocExt = buffer.Ext();
+    DisplaySource source;
+    const RowIndex index = IndexDocument(buffer, o, source);
+    const std::int64_t refused = FindNonTextByte({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()});
+    EXPECT_TRUE(index.complete);
+    EXPECT_EQ(index.rejected, refused >= 0);
+    EXPECT_EQ(index.rejected ? index.nonAsciiPos : -1, refused);
+    EXPECT_EQ(index.totalRows == 0, refused >= 0);
+    EXPECT_EQ(source.Empty(), refused >= 0);
+  }
+}
+
 // The first rows handed over while the cut goes on are the whole cut's first rows, whatever
 // their end cuts through; a stop leaves an incomplete index.
 TEST(DocumentText, EarlyRowsAreTheFirstRowsAndAStopLeavesTheCutIncomplete) {

@@ -164,11 +164,12 @@ TEST(TextModel, FullRowsAndFinalEndOfFileMakeNoEmptyRow) {
   }
 }
 
-// Lines that fit a row are taken whole, without walking their characters; the same lines
-// holding a "<" that is no tag, in the tag mode, go through the walk: both give the same rows.
+// Lines that fit a piece are taken whole (their TABs expanded), without walking their
+// characters; the same lines holding a "<" that is no tag, in the tag mode, go through the
+// walk: both give the same rows.
 TEST(TextModel, LinesThatFitARowGiveTheRowsOfTheWalk) {
   std::mt19937 rng(5);
-  const std::vector<std::string> parts = {"a", "\x82\xa0", "\xa0", "\x1b", "\xfb\xfc", "\x82"};
+  const std::vector<std::string> parts = {"a", "\x82\xa0", "\xa0", "\x1b", "\xfb\xfc", "\x82", "\t", "\x82\t"};
   const std::vector<std::string> ends = {"\n", "\r\n", "\r", "\x1a", ""};
   for (const int perLine : {1, 4, 10}) {
     std::string input;

@@ -269,11 +269,63 @@ TEST_F(RenderTest, ExitCodesNameTheProblem) {
       {{"--format", "txt", dir_.filePath("missing.txt").toStdString()}, kNothingToPrint, "ファイルがないか空です"},
       {{"--format", "txt", binary}, kNothingToPrint, "2(0x0002) ﾊﾞｲﾄ目がアスキー状態ではなくアスキー表示できません。"},
       {{"--out", "/nonexistent-dir/x.pdf", good}, kNotWritable, "/nonexistent-dir/x.pdf"},
+      {{"--find", "", good}, kUsageError, "--find needs a text"},
+      {{"--find", "abcdefghijあいうえおか", good}, kUsageError, "22 bytes in Shift-JIS"},
+      {{"--find", "😀", good}, kUsageError, "Shift-JIS cannot write"},
+      {{"--find", "a", good, good}, kUsageError, "--find searches one FILE"},
+      {{"--find", "a", "--screen", "binary", good}, kUsageError, "leave out --screen binary"},
+      {{"--find", "a", binary}, kNothingToPrint, "アスキー表示できません"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), c.code) << (c.args.empty() ? "" : c.args[0]);
     EXPECT_NE(err_.str().find(c.says), std::string::npos) << err_.str();
   }
+}
+
+// --find lists the hits of the string search with the sheet and row the txt rendering
+// shows each one's first byte on; a hit may run on into the next row.
+TEST_F(RenderTest, FindListsEachHitsSheetAndRow) {
+  std::string text;
+  for (int i = 1; i <= 300; ++i) text += "line " + std::to_string(i) + (i % 70 == 1 ? " needle\r\n" : "\r\n");
+  text += std::string(200, 'x') + "needle needleneedle\r\n\x82\xa0needle\r\n";  // wrapped; touching hits make one
+  const std::string file = Write("n.txt", text);
+  ASSERT_EQ(Run({"--format", "txt", file}), kDone);
+  // The rows of each sheet, its columns in turn.
+  std::vector<std::vector<std::string>> sheets;
+  {
+    std::istringstream in(out_.str());
+    std::string line;
+    bool inColumn = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("=== ", 0) == 0) sheets.emplace_back();
+      if (line.rfind("=== ", 0) == 0 || line == "--- footer ---") inColumn = false;
+      else if (line.rfind("--- column", 0) == 0) inColumn = true;
+      else if (inColumn) sheets.back().push_back(line);
+    }
+  }
+  ASSERT_GE(sheets.size(), 4u);
+
+  ASSERT_EQ(Run({"--find", "needle", file}), kDone);
+  std::istringstream hits(out_.str());
+  std::int64_t count = 0;
+  hits >> count;
+  EXPECT_EQ(count, 8);
+  std::int64_t listed = 0;
+  for (std::size_t sheet = 0, row = 0; hits >> sheet >> row; ++listed) {
+    ASSERT_TRUE(sheet >= 1 && sheet <= sheets.size() && row >= 1 && row <= sheets[sheet - 1].size()) << sheet << " " << row;
+    const auto& rows = sheets[sheet - 1];
+    const std::string here = rows[row - 1];
+    const std::string next = row < rows.size() ? rows[row] : sheet < sheets.size() ? sheets[sheet].front() : "";
+    const std::string joined = here + next;
+    const std::size_t at = joined.find("needle");
+    EXPECT_TRUE(at != std::string::npos && at < here.size()) << sheet << " " << row << ": " << here;
+  }
+  EXPECT_EQ(listed, count);
+
+  ASSERT_EQ(Run({"--find", "\u3042n", file}), kDone);  // "あn", given as UTF-8
+  EXPECT_EQ(out_.str().substr(0, 2), "1\n");
+  ASSERT_EQ(Run({"--find", "absent", file}), kDone);
+  EXPECT_EQ(out_.str(), "0\n");
 }
 
 // Page numbers follow --page-number from the first page of the range: past 32 bits as any

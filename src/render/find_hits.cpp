@@ -1,0 +1,44 @@
+#include "render/find_hits.h"
+
+#include <algorithm>
+#include <string>
+
+#include "ascii/row_scan.h"
+#include "search/mark_runs.h"
+#include "search/string_matcher.h"
+
+namespace tyld::render {
+
+bool WriteHits(const ascii::AsciiScreen& screen, std::string_view text, std::int64_t rowsPerSheet,
+               const std::function<bool(std::string_view)>& write) {
+  search::StringSearchState state;
+  const std::size_t length = std::min(text.size(), static_cast<std::size_t>(search::kSearchTextBytes));
+  std::copy_n(text.begin(), length, state.SearchText[0].begin());
+  state.SearchLength[0] = static_cast<std::int32_t>(length);
+  state.SearchColour[0] = 1;
+  search::StringMatcher matcher(state);
+  const bool read = ascii::StreamVisibleText(
+      screen.Source(), screen.Rows(), screen.Options(),
+      [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
+        return matcher.Feed(first, bytes, rowStarts);
+      });
+  if (!read) return false;
+  const std::vector<search::MarkRun> runs = matcher.Finish();
+
+  // Lines go out about a megabyte at a time: millions of hits cost no call each.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  std::string lines = std::to_string(search::CountTextHits(runs)) + "\n";
+  ascii::VisibleRowFinder rows(screen.Source(), screen.Rows(), screen.Options());
+  const std::int64_t perSheet = std::max<std::int64_t>(rowsPerSheet, 1);
+  for (auto hit = search::StepToTextHit(runs, 0, true); hit; hit = search::StepToTextHit(runs, hit->end, true)) {
+    const std::int64_t row = rows.RowOf(hit->first);
+    lines += std::to_string(row / perSheet + 1) + " " + std::to_string(row % perSheet + 1) + "\n";
+    if (lines.size() >= kChunk) {
+      if (!write(lines)) return false;
+      lines.clear();
+    }
+  }
+  return write(lines);
+}
+
+}  // namespace tyld::render
