@@ -136,17 +136,13 @@ bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const
   builder.Prepare(0);
   builder.StartAt(index.checkpoints.front());
   builder.KeepRows(0, index.totalRows);
+  builder.KeepTextOnly();  // no rows nor blocks: the text and where rows start is all a search needs
   DisplaySource::Reader reader = source.From(index.checkpoints.front().source);
-  std::vector<std::int64_t> rowStarts;
   bool wanted = true;
   const bool read = CutParts(reader, builder, [&] {
     const std::int64_t first = builder.KeptVisible() >= 0 ? builder.KeptVisible() : builder.Visible();
-    rowStarts.clear();
-    const auto blocks = m.TextBlocks();
-    for (const TextRow& row : m.TextRows())
-      if (row.BlockCount > 0) rowStarts.push_back(first + blocks[static_cast<std::size_t>(row.FirstBlock)].Offset);
-    const std::string_view text = m.LcBuf();
-    wanted = piece(first, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, rowStarts);
+    const std::string& text = builder.KeptText();
+    wanted = piece(first, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, builder.KeptRowStarts());
     builder.DropKept();
     return !wanted || builder.Full();
   });

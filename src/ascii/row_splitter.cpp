@@ -336,6 +336,13 @@ void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length,
     return;
   }
   if (keptVisible_ < 0) keptVisible_ = visible_;
+  if (textOnly_) {
+    if (!rowHasText_ && length > 0) rowStarts_.push_back(visible_);
+    rowHasText_ = true;
+    visible_ += static_cast<std::int64_t>(length);
+    text_.append(reinterpret_cast<const char*>(text), length);
+    return;
+  }
   visible_ += static_cast<std::int64_t>(length);
   stage_ = Stage::Blocks;
   const std::size_t offset = m_.lcBuf_.size();
@@ -428,8 +435,9 @@ void TextModelBuilder::RecordRow() {
   const auto blocks = static_cast<std::int32_t>(m_.blocks_.size());
   if (row_ >= keepFrom_ && row_ < keepEnd_) {
     if (keptVisible_ < 0) keptVisible_ = visible_;  // an empty row
-    m_.rows_.push_back({rowFirstBlock_, blocks - rowFirstBlock_});
+    if (!textOnly_) m_.rows_.push_back({rowFirstBlock_, blocks - rowFirstBlock_});
   }
+  rowHasText_ = false;
   rowFirstBlock_ = blocks;
   ++row_;
   if (rowsFound_ != nullptr && (row_ & 0xFFFF) == 0)

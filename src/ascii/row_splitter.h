@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -73,11 +74,19 @@ class TextModelBuilder {
   [[nodiscard]] std::int64_t Rows() const { return row_; }
   [[nodiscard]] std::int64_t Visible() const { return visible_; }
   [[nodiscard]] Colour CurrentColour() const { return color_; }
+  // Keeps the rows' visible text only, in one string, with where rows that hold text start
+  // (in visible bytes from the build's start): all a search of the text needs, without the
+  // rows and blocks.
+  void KeepTextOnly() { textOnly_ = true; }
+  [[nodiscard]] const std::string& KeptText() const { return text_; }
+  [[nodiscard]] const std::vector<std::int64_t>& KeptRowStarts() const { return rowStarts_; }
   // Gives back the rows kept so far (between parts: no piece is open); the cut goes on.
   void DropKept() {
     m_.lcBuf_.clear();
     m_.blocks_.clear();
     m_.rows_.clear();
+    text_.clear();
+    rowStarts_.clear();
     rowFirstBlock_ = 0;
     keptVisible_ = -1;
   }
@@ -161,6 +170,10 @@ class TextModelBuilder {
   std::int64_t keepFrom_ = 0;
   std::int64_t keepEnd_ = INT64_MAX;
   std::int64_t keptVisible_ = -1;
+  bool textOnly_ = false;
+  bool rowHasText_ = false;
+  std::string text_;
+  std::vector<std::int64_t> rowStarts_;
   std::vector<RowCheckpoint>* checkpoints_ = nullptr;
   std::int64_t checkpointEvery_ = 0;
   std::int64_t nextCheckpoint_ = 0;
