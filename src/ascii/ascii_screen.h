@@ -5,6 +5,7 @@
 // draw the same sheets.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "document/document_buffer.h"
 #include "pages/paged_screen.h"
 #include "pages/workspace.h"
+#include "platform/text_encoding.h"
 #include "search/mark_runs.h"
 
 class QPrinter;
@@ -95,7 +97,8 @@ class AsciiScreen final : public pages::PagedScreen {
   int CurrentSheet = 0;
   int SheetCount = 0;
   MailView EmlMode = MailView::NotMail;
-  int ForceUtf8 = 0;  // 1 UTF-8, 0 detected, -1 Shift-JIS (the buttons)
+  // The encoding chosen in the menu or with the buttons; none: detected.
+  std::optional<platform::TextEncoding> Encoding;
 
  private:
   void DropSheets() { sheets_.clear(); }
