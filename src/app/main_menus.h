@@ -20,6 +20,7 @@ enum class Command {
   PrevPage, NextPage, FirstPage, LastPage, Prev10, Next10, Prev50, Next50, GoToPage, PageTurnGuide,
   ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
+  EncodingAuto, EncodingShiftJis, EncodingEucJp, EncodingJis, EncodingUtf8, EncodingUtf16Le, EncodingUtf16Be,
   ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor,
   NextHit, PrevHit,
   Paste, Undo, Redo,

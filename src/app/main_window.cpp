@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -164,11 +165,17 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::CreateActions() {
+  // The encoding items are radio items: one is the choice in force.
+  auto* encodings = new QActionGroup(this);
   for (const CommandSpec& spec : Commands()) {
     auto* a = new QAction(Q(spec.text), this);
     a->setIcon(CommandIcon(spec.id, style()));
     a->setIconVisibleInMenu(false);
     const Command id = spec.id;
+    if (id >= Command::EncodingAuto && id <= Command::EncodingUtf16Be) {
+      a->setCheckable(true);
+      encodings->addAction(a);
+    }
     connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     actions_.insert(id, a);
   }
@@ -272,6 +279,9 @@ void MainWindow::BuildMenus() {
       add(bar->addMenu(QStringLiteral("サーチ(&C)")),
           {Command::StringSearch, Command::CancelStringSearch, {}, Command::NextHit, Command::PrevHit});
       add(bar->addMenu(QStringLiteral("UTF8変換(&U)")), {Command::Utf8On, Command::Utf8Off});
+      add(bar->addMenu(QStringLiteral("文字コード(&J)")),
+          {Command::EncodingAuto, {}, Command::EncodingShiftJis, Command::EncodingEucJp, Command::EncodingJis,
+           Command::EncodingUtf8, Command::EncodingUtf16Le, Command::EncodingUtf16Be});
       add(bar->addMenu(QStringLiteral("eml DF変換(&E)")), {Command::MailDecoded, Command::MailRaw});
     } else {
       add(bar->addMenu(QStringLiteral("サーチ(&S)")),
@@ -377,7 +387,14 @@ bool MainWindow::CanRun(Command id) const {
 
 void MainWindow::UpdateCommandUi() {
   cancelRead_->setEnabled(workspace_.document.Busy());
-  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) it.value()->setEnabled(CanRun(it.key()));
+  const pages::ScreenCommands* screen = ActiveScreen();
+  for (auto it = actions_.cbegin(); it != actions_.cend(); ++it) {
+    it.value()->setEnabled(CanRun(it.key()));
+    if (it.value()->isCheckable()) {
+      const std::optional<pages::ScreenAction> action = ScreenActionOf(it.key());
+      it.value()->setChecked(screen != nullptr && action && screen->IsChosen(*action));
+    }
+  }
 }
 
 void MainWindow::Run(Command id) {

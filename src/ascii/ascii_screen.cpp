@@ -35,7 +35,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   options.DocExt = optionsExt_;
   options.ColourTagMode = workspace_.startup.ColourTagMode;
   options.EmlMode = EmlMode;
-  options.ForceUtf8 = ForceUtf8;
+  options.Encoding = Encoding;
   options.AscCharsPerLine = live.ascii.AscCharsPerLine;
   options.AscLinesPerPage = live.ascii.AscLinesPerPage;
   options.AscTabWidth = live.ascii.AscTabWidth;
@@ -138,8 +138,8 @@ void AsciiScreen::NewDocument() {
   source_ = DisplaySource();
   marks_.clear();
   DropSheets();
-  // A Shift-JIS reading asked for belongs to that document; the next one is detected.
-  if (ForceUtf8 < 0) ForceUtf8 = 0;
+  // An encoding asked for belongs to that document; the next one is detected.
+  Encoding.reset();
   EmlMode = EmlModeForExtension(workspace_.document.Ext());
 }
 
@@ -256,7 +256,9 @@ QString AsciiScreen::TitleHead(pages::PageIndex currentPage) const {
 }
 
 QString AsciiScreen::TitleTail() const {
-  return rows_.utf8Applied ? QStringLiteral("◆UTF-8変換適用") : QString();
+  if (!rows_.convertedFrom) return {};
+  const std::string_view label = platform::EncodingLabel(*rows_.convertedFrom);
+  return QStringLiteral("◆%1変換適用").arg(QString::fromLatin1(label.data(), static_cast<qsizetype>(label.size())));
 }
 
 QString AsciiScreen::JobName() const { return QStringLiteral("アスキー印刷"); }

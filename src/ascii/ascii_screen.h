@@ -19,6 +19,7 @@
 #include "document/document_buffer.h"
 #include "pages/paged_screen.h"
 #include "pages/workspace.h"
+#include "platform/text_encoding.h"
 #include "search/mark_runs.h"
 #include "search/string_search.h"
 
@@ -105,7 +106,8 @@ class AsciiScreen final : public pages::PagedScreen {
   int CurrentSheet = 0;
   int SheetCount = 0;
   MailView EmlMode = MailView::NotMail;
-  int ForceUtf8 = 0;  // 1 UTF-8, 0 detected, -1 Shift-JIS (the buttons)
+  // The encoding chosen in the menu or with the buttons; none: detected.
+  std::optional<platform::TextEncoding> Encoding;
 
  private:
   void DropSheets() { sheets_.clear(); }

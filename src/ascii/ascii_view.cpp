@@ -36,6 +36,26 @@ bool RefusedWhileBuilding(ScreenAction action) {
 bool WaitsForRows(ScreenAction action) {
   return action == ScreenAction::PrintMono || action == ScreenAction::PrintColour || action == ScreenAction::GoToPage;
 }
+
+// The encoding menu's items and what each reads the document in (none: detected).
+struct EncodingItem {
+  ScreenAction action;
+  std::optional<platform::TextEncoding> encoding;
+};
+constexpr EncodingItem kEncodingItems[] = {
+    {ScreenAction::EncodingAuto, std::nullopt},
+    {ScreenAction::EncodingShiftJis, platform::TextEncoding::ShiftJis},
+    {ScreenAction::EncodingEucJp, platform::TextEncoding::EucJp},
+    {ScreenAction::EncodingJis, platform::TextEncoding::Iso2022Jp},
+    {ScreenAction::EncodingUtf8, platform::TextEncoding::Utf8},
+    {ScreenAction::EncodingUtf16Le, platform::TextEncoding::Utf16Le},
+    {ScreenAction::EncodingUtf16Be, platform::TextEncoding::Utf16Be},
+};
+const EncodingItem* EncodingItemOf(ScreenAction action) {
+  for (const EncodingItem& item : kEncodingItems)
+    if (item.action == action) return &item;
+  return nullptr;
+}
 }  // namespace
 
 // One cut of the rows on the worker: what it was asked for, what it found so far and at the
@@ -333,9 +353,14 @@ bool AsciiView::Run(ScreenAction action) {
   if (Building() && RefusedWhileBuilding(action)) return true;
   if (Building() && WaitsForRows(action) && !WaitForRows()) return true;
   if (PagedView::Run(action)) return true;
+  if (const EncodingItem* item = EncodingItemOf(action)) {
+    screen_.Encoding = item->encoding;
+    FullRebuild();
+    return true;
+  }
   switch (action) {
-    case ScreenAction::Utf8On: screen_.ForceUtf8 = 1; FullRebuild(); return true;
-    case ScreenAction::Utf8Off: screen_.ForceUtf8 = -1; FullRebuild(); return true;
+    case ScreenAction::Utf8On: screen_.Encoding = platform::TextEncoding::Utf8; FullRebuild(); return true;
+    case ScreenAction::Utf8Off: screen_.Encoding = platform::TextEncoding::ShiftJis; FullRebuild(); return true;
     case ScreenAction::MailDecoded: screen_.EmlMode = MailView::Decoded; FullRebuild(); return true;
     case ScreenAction::MailRaw: screen_.EmlMode = MailView::Raw; FullRebuild(); return true;
     case ScreenAction::StringSearch: StringSearch(); return true;
@@ -346,12 +371,21 @@ bool AsciiView::Run(ScreenAction action) {
   }
 }
 
+bool AsciiView::IsChosen(ScreenAction action) const {
+  const EncodingItem* item = EncodingItemOf(action);
+  return item != nullptr && item->encoding == screen_.Encoding;
+}
+
 bool AsciiView::CanRun(ScreenAction action) const {
   if (Building() && RefusedWhileBuilding(action)) return false;
-  const bool utf8 = screen_.ForceUtf8 == 1 || screen_.Rows().utf8Applied;
+  if (EncodingItemOf(action) != nullptr) return true;
+  // The encoding the text is read in: the one asked for, else the detected one (none:
+  // Shift-JIS, shown as it is).
+  const std::optional<platform::TextEncoding> read = screen_.Encoding ? screen_.Encoding : screen_.Rows().convertedFrom;
+  const bool converted = read && *read != platform::TextEncoding::ShiftJis;
   switch (action) {
-    case ScreenAction::Utf8On: return !utf8;
-    case ScreenAction::Utf8Off: return utf8;
+    case ScreenAction::Utf8On: return read != platform::TextEncoding::Utf8;
+    case ScreenAction::Utf8Off: return converted;
     case ScreenAction::MailDecoded: return screen_.EmlMode == MailView::Raw;
     case ScreenAction::MailRaw: return screen_.EmlMode == MailView::Decoded;
     case ScreenAction::StringSearch: case ScreenAction::CancelStringSearch: return true;

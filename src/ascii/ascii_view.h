@@ -40,6 +40,7 @@ class AsciiView : public pages::PagedView {
 
   bool Run(pages::ScreenAction action) override;
   [[nodiscard]] bool CanRun(pages::ScreenAction action) const override;
+  [[nodiscard]] bool IsChosen(pages::ScreenAction action) const override;
   [[nodiscard]] pages::ScreenKind Kind() const override { return pages::ScreenKind::Ascii; }
   [[nodiscard]] bool ShowsDataAsText() const override { return screen_.Rows().wasText; }
   // New document content: back to the first sheet.

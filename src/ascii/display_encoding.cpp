@@ -4,6 +4,7 @@
 
 #include "ascii/ascii_case.h"
 #include "platform/codepage.h"
+#include "platform/encoding_detection.h"
 
 namespace tyld::ascii {
 namespace {
@@ -22,46 +23,6 @@ bool HtmlDeclaresUtf8(std::span<const std::uint8_t> doc) {
   return false;
 }
 
-// Length of the well-formed UTF-8 sequence at s[i] (no overlong forms, no surrogates, at
-// most U+10FFFF); 0 when there is none.
-std::size_t Utf8SequenceAt(std::span<const std::uint8_t> s, std::size_t i) {
-  const std::size_t n = s.size();
-  const std::uint8_t b = s[i];
-  if (b < 0x80) return 1;
-  auto in = [&](std::size_t k, std::uint8_t lo, std::uint8_t hi) {
-    return i + k < n && s[i + k] >= lo && s[i + k] <= hi;
-  };
-  if (b >= 0xC2 && b <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    const std::uint8_t lo = b == 0xE0 ? 0xA0 : 0x80;
-    const std::uint8_t hi = b == 0xED ? 0x9F : 0xBF;
-    return in(1, lo, hi) && in(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    const std::uint8_t lo = b == 0xF0 ? 0x90 : 0x80;
-    const std::uint8_t hi = b == 0xF4 ? 0x8F : 0xBF;
-    return in(1, lo, hi) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
-
-// True when every character of s is a CP932 character (pairs and single bytes that have
-// one); a lone lead byte at the very end counts, as the prefix may cut a pair.
-bool ReadsAsShiftJis(std::span<const std::uint8_t> s) {
-  const std::size_t n = s.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t b = s[i];
-    if (cp::IsLeadByte(b)) {
-      if (i + 1 >= n) return true;
-      if (cp::DecodePair(b, s[i + 1]) == 0) return false;
-      ++i;
-    } else if (b >= 0x80 && cp::DecodeByte(b) == 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 bool StartsWithI(std::string_view s, std::string_view upperPrefix) {
   if (s.size() < upperPrefix.size()) return false;
   for (std::size_t i = 0; i < upperPrefix.size(); ++i)
@@ -72,71 +33,59 @@ bool StartsWithI(std::string_view s, std::string_view upperPrefix) {
 
 }  // namespace
 
-bool LooksLikeUtf8(std::span<const std::uint8_t> doc) {
-  const std::span<const std::uint8_t> head = doc.first(std::min(doc.size(), kUtf8ProbeBytes));
-  const bool cut = head.size() < doc.size();
-  bool multiByte = false;
-  bool twoByte = false;      // Latin, Greek, Cyrillic...: what Shift-JIS kana pairs decode to
-  bool outsideCp932 = false;
-  std::size_t i = 0;
-  while (i < head.size()) {
-    const std::size_t len = Utf8SequenceAt(head, i);
-    if (len == 0) {
-      // A sequence the probe's end cuts off is no evidence either way.
-      if (cut && head.size() - i < 4) break;
-      return false;
-    }
-    if (len > 1) {
-      multiByte = true;
-      twoByte = twoByte || len == 2;
-      if (len == 4) {
-        outsideCp932 = true;
-      } else {
-        const char32_t c = len == 2 ? ((head[i] & 0x1Fu) << 6) | (head[i + 1] & 0x3Fu)
-                                    : ((head[i] & 0x0Fu) << 12) | ((head[i + 1] & 0x3Fu) << 6) |
-                                          (head[i + 2] & 0x3Fu);
-        outsideCp932 = outsideCp932 || cp::Encode(static_cast<char16_t>(c)) < 0;
-      }
-    }
-    i += len;
-  }
-  if (!multiByte) return false;
-  // Bytes that are good Shift-JIS and only look like UTF-8 by chance decode to short
-  // sequences or to characters the Japanese code page lacks: those stay Shift-JIS.
-  return !((twoByte || outsideCp932) && ReadsAsShiftJis(head));
-}
-
 MailView EmlModeForExtension(std::string_view docExt) {
   return docExt.size() == 4 && StartsWithI(docExt, ".EML") ? MailView::Decoded : MailView::NotMail;
 }
 
 DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options) {
-  const bool bom = doc.size() >= 3 && doc[0] == 0xEF && doc[1] == 0xBB && doc[2] == 0xBF;
-  const bool html = StartsWithI(options.DocExt, ".HTM");
+  using platform::TextEncoding;
   using Kind = DisplayChoice::Kind;
-  if (options.ForceUtf8 < 0) {
-    // Read as Shift-JIS on request; a mail is still decoded.
-  } else if (bom) {
-    return {Kind::Utf8, doc.subspan(3)};
-  } else if (options.ForceUtf8 == 1 || (html && HtmlDeclaresUtf8(doc))) {
-    return {Kind::Utf8, doc};
+  const auto converted = [doc](TextEncoding e, std::size_t bom) {
+    return DisplayChoice{Kind::Converted, e, doc.subspan(std::min(bom, doc.size()))};
+  };
+  if (options.Encoding) {
+    if (*options.Encoding != TextEncoding::ShiftJis) {
+      // The byte-order mark of the encoding asked for is no text; another one is.
+      const platform::DetectedEncoding mark = platform::DetectEncoding(doc.first(std::min<std::size_t>(doc.size(), 3)), false);
+      return converted(*options.Encoding, mark.encoding == *options.Encoding ? mark.bomSize : 0);
+    }
+  } else if (doc.size() >= 3 && doc[0] == 0xEF && doc[1] == 0xBB && doc[2] == 0xBF) {
+    return converted(TextEncoding::Utf8, 3);
+  } else if (StartsWithI(options.DocExt, ".HTM") && HtmlDeclaresUtf8(doc)) {
+    return converted(TextEncoding::Utf8, 0);
   }
-  if (options.EmlMode == MailView::Decoded && options.DecodeMail) return {Kind::Mail, {}};
-  if (options.ForceUtf8 == 0 && options.EmlMode == MailView::NotMail && LooksLikeUtf8(doc)) return {Kind::Utf8, doc};
+  if (options.EmlMode == MailView::Decoded && options.DecodeMail) return {Kind::Mail, TextEncoding::ShiftJis, {}};
+  if (!options.Encoding && options.EmlMode == MailView::NotMail) {
+    const platform::DetectedEncoding found = platform::DetectEncoding(doc, doc.size() <= platform::kDetectionBytes);
+    if (found.encoding != TextEncoding::ShiftJis) return converted(found.encoding, found.bomSize);
+  }
   return {};
 }
 
 std::size_t DisplayChoiceBytes(std::size_t length, const TextModelOptions& options) {
-  if (options.ForceUtf8 >= 0 && StartsWithI(options.DocExt, ".HTM")) return length;
-  return std::min(length, kUtf8ProbeBytes + 1);
+  if (!options.Encoding && StartsWithI(options.DocExt, ".HTM")) return length;
+  return std::min(length, platform::kDetectionBytes + 1);
 }
 
-// The converted or decoded text of a choice; false when the document is shown as it is.
+void ConvertPart(platform::TextDecoder& decoder, std::span<const std::uint8_t> part, bool last, std::string& out) {
+  if (decoder.Encoding() == platform::TextEncoding::Utf8) {
+    out += Utf8ToDisplay(part);
+    return;
+  }
+  decoder.Append(out, part);
+  if (last) decoder.Finish(out);
+}
+
 bool ConvertDisplay(const DisplayChoice& choice, std::span<const std::uint8_t> doc, const TextModelOptions& options,
-             std::string& converted) {
+                    std::string& converted) {
   switch (choice.kind) {
     case DisplayChoice::Kind::AsIs: return false;
-    case DisplayChoice::Kind::Utf8: converted = Utf8ToDisplay(choice.utf8); return true;
+    case DisplayChoice::Kind::Converted: {
+      platform::TextDecoder decoder(choice.encoding);
+      converted.clear();
+      ConvertPart(decoder, choice.text, true, converted);
+      return true;
+    }
     case DisplayChoice::Kind::Mail:
       converted =
           options.DecodeMail(std::string_view(reinterpret_cast<const char*>(doc.data()), doc.size()), options.Stop);
@@ -145,11 +94,8 @@ bool ConvertDisplay(const DisplayChoice& choice, std::span<const std::uint8_t> d
   return false;
 }
 
-bool ConvertForDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options,
-                       std::string& converted, std::int32_t& utf8Applied) {
-  const DisplayChoice choice = ChooseDisplay(doc, options);
-  utf8Applied = choice.kind == DisplayChoice::Kind::Utf8 ? 1 : 0;
-  return ConvertDisplay(choice, doc, options, converted);
+bool ConvertForDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options, std::string& converted) {
+  return ConvertDisplay(ChooseDisplay(doc, options), doc, options, converted);
 }
 
 std::string Utf8ToDisplay(std::span<const std::uint8_t> s) {

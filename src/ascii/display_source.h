@@ -1,15 +1,18 @@
 #pragma once
 // Where the ASCII screen's rows are cut from, read a part at a time from any checkpoint on:
-// the document's bytes shown as they are, its UTF-8 text converted a part at a time, or a
-// text held whole (a decoded mail). Nothing of the document is held beyond a part.
+// the document's bytes shown as they are, its text in another encoding converted a part at
+// a time, or a text held whole (a decoded mail). Nothing of the document is held beyond a part.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "document/document_buffer.h"
+#include "platform/text_decoder.h"
+#include "platform/text_encoding.h"
 
 namespace tyld::ascii {
 
@@ -17,9 +20,10 @@ class DisplaySource {
  public:
   // Nothing to show.
   DisplaySource() = default;
-  // The document's bytes [from, its end): shown as they are, or converted from UTF-8. The
-  // document must outlive the source and every reader.
-  static DisplaySource OfDocument(const document::DocumentBuffer& doc, std::int64_t from, bool utf8);
+  // The document's bytes [from, its end): shown as they are (no encoding, or Shift-JIS), or
+  // converted from `encoding`. The document must outlive the source and every reader.
+  static DisplaySource OfDocument(const document::DocumentBuffer& doc, std::int64_t from,
+                                  std::optional<platform::TextEncoding> encoding);
   // A text made for the screen, held by the source.
   static DisplaySource OfText(std::string text);
 
@@ -29,8 +33,8 @@ class DisplaySource {
   [[nodiscard]] std::int64_t End() const { return end_; }
   // A part may start anywhere (the bytes are shown as they are); a converted part starts at
   // a line start only.
-  [[nodiscard]] bool AnyStart() const { return !utf8_; }
-  [[nodiscard]] bool Converted() const { return utf8_; }
+  [[nodiscard]] bool AnyStart() const { return !encoding_; }
+  [[nodiscard]] bool Converted() const { return encoding_.has_value(); }
 
   // Reads the display bytes a part at a time from a source offset (the start, or a
   // checkpoint's).
@@ -54,6 +58,7 @@ class DisplaySource {
     std::size_t partBytes_ = 0;
     std::vector<std::uint8_t> buffer_;
     std::string converted_;
+    std::unique_ptr<platform::TextDecoder> decoder_;  // of a converted source
   };
   // `partBytes`: how much a part reads (tests make it small to cut lines across parts).
   [[nodiscard]] Reader From(std::int64_t source, std::size_t partBytes = std::size_t{64} << 10) const;
@@ -66,7 +71,10 @@ class DisplaySource {
   std::shared_ptr<const std::string> text_;
   std::int64_t start_ = 0;
   std::int64_t end_ = 0;
-  bool utf8_ = false;
+  std::optional<platform::TextEncoding> encoding_;  // of a converted source
+  // The document's final 0x00, shown as 0x1A, which UTF-16 reads as the 0x00 it is (half
+  // of a code unit, no end-of-file mark); -1 when none is.
+  std::int64_t realNulAt_ = -1;
 };
 
 }  // namespace tyld::ascii

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "ascii/row_scan.h"
+#include "ascii/text_check.h"
 #include "ascii/text_model.h"
+#include "platform/encoding_detection.h"
+#include "platform/text_decoder.h"
 
 namespace tyld::ascii {
 namespace {
@@ -20,8 +23,12 @@ struct CheckedText {
   std::int64_t refused = -1;  // the refused byte, or -1
 };
 
+// The text check over the document: over its bytes, or over the code units of UTF-16
+// text (whose bytes are no characters), naming the refused unit's first byte; `realNul`
+// is where a final 0x00 shown as 0x1A is read as the 0x00 it is (-1: nowhere).
 template <class Stopped>
-CheckedText CheckDocument(const document::DocumentBuffer& doc, const Stopped& stopped) {
+CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoice& choice, document::Offset realNul,
+                          const Stopped& stopped) {
   constexpr document::Offset kPiece = document::Offset{1} << 20;
   const document::Offset length = doc.Length();
   std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(kPiece, length)));
@@ -32,16 +39,23 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const Stopped& st
       const document::Offset n = std::min(kPiece, length - at);
       const std::span<std::uint8_t> bytes(piece.data(), static_cast<std::size_t>(n));
       if (doc.Read(at, bytes) != n) return false;
+      if (realNul >= at && realNul < at + n) bytes[static_cast<std::size_t>(realNul - at)] = 0;
       if (!see(bytes)) return true;
       at += n;
     }
     return true;
   };
+  std::int64_t refused = -1;
+  if (choice.Utf16()) {
+    // The pieces start at even offsets, as does the text after its byte-order mark.
+    Utf16TextCheck check(choice.encoding == platform::TextEncoding::Utf16Le);
+    if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
+    return {true, refused};
+  }
   // As FindNonTextByte: most texts hold no byte that may refuse them, and a binary file
   // has one early; only then are the characters walked.
   bool mayRefuse = false;
   if (!walk([&](std::span<const std::uint8_t> bytes) { return !(mayRefuse = TextCheck::MayRefuse(bytes)); })) return {};
-  std::int64_t refused = -1;
   if (mayRefuse) {
     TextCheck check;
     if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
@@ -64,6 +78,18 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   const document::Offset length = doc.Length();
   if (length == 0) return done(true);
   const auto userStopped = [&options] { return options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed); };
+  // The choice first: whether the check reads bytes or UTF-16 code units depends on it. An
+  // HTML file may declare its charset anywhere: all of it is read when it can be held.
+  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
+  std::size_t headBytes = DisplayChoiceBytes(size, options);
+  if (headBytes > kMaxTextBytes) headBytes = std::min(size, platform::kDetectionBytes + 1);
+  std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
+  const bool headRead = head.size() == headBytes;
+  // The final 0x00 shown as 0x1A is a 0x00 to the detection: it may end a UTF-16 text.
+  const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
+  if (headRead && nul >= 0 && static_cast<std::uint64_t>(nul) < head.size()) head[static_cast<std::size_t>(nul)] = 0;
+  const DisplayChoice choice = headRead ? ChooseDisplay(head, options) : DisplayChoice{};
+  const document::Offset realNul = choice.Utf16() ? nul : -1;
   // The text check and the row cut read a big document side by side, the check on a thread
   // of its own; the cut is given up (`halt`) as soon as the check refuses the document, and
   // the check when the cut is left.
@@ -73,12 +99,13 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   std::future<CheckedText> checking;
   if (length >= kCheckAsideFrom) {
     checking = std::async(std::launch::async, [&] {
-      const CheckedText c = CheckDocument(doc, [&] { return userStopped() || leave.load(std::memory_order_relaxed); });
+      const CheckedText c =
+          CheckDocument(doc, choice, realNul, [&] { return userStopped() || leave.load(std::memory_order_relaxed); });
       if (!c.complete || c.refused >= 0) halt.store(true, std::memory_order_relaxed);
       return c;
     });
   } else {
-    checked = CheckDocument(doc, userStopped);
+    checked = CheckDocument(doc, choice, realNul, userStopped);
   }
   struct Leave {
     std::atomic<bool>& flag;
@@ -98,38 +125,47 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   };
   if (!checking.valid())
     if (auto refused = checkedIndex()) return *refused;
-  // An HTML file may declare its charset anywhere: all of it is read when it can be held.
-  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
-  std::size_t headBytes = DisplayChoiceBytes(size, options);
-  if (headBytes > kMaxTextBytes) headBytes = std::min(size, kUtf8ProbeBytes + 1);
-  const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-  if (head.size() != headBytes) {
+  if (!headRead) {
     if (auto refused = checkedIndex()) return *refused;
     return done(true);
   }
-  const DisplayChoice choice = ChooseDisplay(head, options);
+  // A text held whole, decoded from all of it (only a document the check passes): a mail,
+  // or ISO-2022-JP, whose shift state at a line start depends on all the text before it,
+  // so its rows could not be cut again from a checkpoint alone.
+  const auto holdWhole = [&](const auto& convert) -> std::optional<RowIndex> {
+    if (auto refused = checkedIndex()) return refused;
+    if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
+      index.failures.push_back({"バッファの確保に失敗しました", "確認"});
+      return done(false);
+    }
+    const std::span<const std::uint8_t> raw = doc.Contiguous(length);
+    if (raw.size() != static_cast<std::size_t>(length)) return done(true);
+    source = DisplaySource::OfText(convert(raw));
+    if (userStopped()) return index;
+    return std::nullopt;
+  };
+  const std::int64_t textStart = choice.kind == DisplayChoice::Kind::Converted ? choice.text.data() - head.data() : 0;
   switch (choice.kind) {
     case DisplayChoice::Kind::AsIs:
-      source = DisplaySource::OfDocument(doc, 0, false);
+      source = DisplaySource::OfDocument(doc, 0, std::nullopt);
       break;
-    case DisplayChoice::Kind::Utf8:
-      source = DisplaySource::OfDocument(doc, static_cast<document::Offset>(choice.utf8.data() - head.data()), true);
-      break;
-    case DisplayChoice::Kind::Mail: {
-      // Decoded from all of it: only a document the check passes.
-      if (auto refused = checkedIndex()) return *refused;
-      if (static_cast<std::uint64_t>(length) > kMaxTextBytes) {
-        index.failures.push_back({"バッファの確保に失敗しました", "確認"});
-        return done(false);
+    case DisplayChoice::Kind::Converted:
+      if (choice.encoding != platform::TextEncoding::Iso2022Jp) {
+        source = DisplaySource::OfDocument(doc, textStart, choice.encoding);
+      } else if (auto ended = holdWhole([&](std::span<const std::uint8_t> raw) {
+                   return platform::DecodeText(choice.encoding, raw.subspan(static_cast<std::size_t>(textStart)));
+                 })) {
+        return *ended;
       }
-      const std::span<const std::uint8_t> raw = doc.Contiguous(length);
-      if (raw.size() != static_cast<std::size_t>(length)) return done(true);
-      std::string decoded;
-      ConvertDisplay(choice, raw, options, decoded);
-      if (options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed)) return index;
-      source = DisplaySource::OfText(std::move(decoded));
       break;
-    }
+    case DisplayChoice::Kind::Mail:
+      if (auto ended = holdWhole([&](std::span<const std::uint8_t> raw) {
+            std::string decoded;
+            ConvertDisplay(choice, raw, options, decoded);
+            return decoded;
+          }))
+        return *ended;
+      break;
   }
   TextModelOptions cut = options;
   cut.Stop = &halt;
@@ -141,7 +177,8 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
     source = DisplaySource();
     return *refused;
   }
-  scanned.utf8Applied = choice.kind == DisplayChoice::Kind::Utf8;
+  if (choice.kind == DisplayChoice::Kind::Converted) scanned.convertedFrom = choice.encoding;
+  scanned.utf8Applied = choice.Utf8();
   return scanned;
 }
 

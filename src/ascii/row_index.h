@@ -3,10 +3,12 @@
 // cut can start again, and the totals. A sheet's rows are cut from the nearest checkpoint
 // when the sheet is drawn, printed or searched.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/text_encoding.h"
 
 namespace tyld::ascii {
 
@@ -36,6 +38,7 @@ struct RowIndex {
   bool rejected = false;  // refused: a control byte at nonAsciiPos
   std::int64_t nonAsciiPos = 0;
   bool utf8Applied = false;
+  std::optional<platform::TextEncoding> convertedFrom;  // the text shown was converted from it
   bool wasText = false;   // the build ended well (the data is shown as text)
   std::vector<BuildFailure> failures;
 

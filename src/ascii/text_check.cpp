@@ -94,4 +94,14 @@ std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
   return -1;
 }
 
+std::int64_t Utf16TextCheck::Walk(std::span<const std::uint8_t> piece) {
+  const std::size_t high = littleEndian_ ? 1 : 0;
+  for (std::size_t p = 0; p + 1 < piece.size(); p += 2) {
+    const std::uint8_t low = piece[p + 1 - high];
+    if (piece[p + high] == 0 && kAcceptSteps[low] == 0) return at_ + static_cast<std::int64_t>(p);
+  }
+  at_ += static_cast<std::int64_t>(piece.size());
+  return -1;
+}
+
 }  // namespace tyld::ascii

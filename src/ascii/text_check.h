@@ -26,4 +26,18 @@ class TextCheck {
   std::size_t skip_ = 0;   // the piece's first byte ends a pair begun before it
 };
 
+// The same check for UTF-16 text (its bytes are no characters): the code units the
+// conversion turns into refusing control bytes. Pieces go in in order from a text starting
+// at an even offset, each of even size but the last; each call gives the refused unit's
+// offset in the data, or -1.
+class Utf16TextCheck {
+ public:
+  explicit Utf16TextCheck(bool littleEndian) : littleEndian_(littleEndian) {}
+  std::int64_t Walk(std::span<const std::uint8_t> piece);
+
+ private:
+  bool littleEndian_;
+  std::int64_t at_ = 0;
+};
+
 }  // namespace tyld::ascii

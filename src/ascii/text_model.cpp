@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ascii/row_splitter.h"
+#include "ascii/text_check.h"
 
 namespace tyld::ascii {
 
@@ -54,7 +55,12 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
   };
   if (doc.empty()) return finish(true);
 
-  const std::int64_t bad = options.TextChecked ? -1 : FindNonTextByte(doc, options.Stop);
+  const DisplayChoice choice = ChooseDisplay(doc, options);
+  // UTF-16 text is checked by its code units, its bytes being no characters.
+  std::int64_t bad = -1;
+  if (!options.TextChecked)
+    bad = choice.Utf16() ? Utf16TextCheck(choice.encoding == platform::TextEncoding::Utf16Le).Walk(doc)
+                         : FindNonTextByte(doc, options.Stop);
   TextModelBuilder builder(m, options);
   // Given up: nothing to show and nothing to tell, as the rows are no longer wanted.
   auto stopped = [&] {
@@ -69,15 +75,14 @@ bool BuildTextModel(TextModel& m, std::span<const std::uint8_t> doc,
   }
 
   try {
-    const DisplayChoice choice = ChooseDisplay(doc, options);
-    m.utf8Applied_ = choice.kind == DisplayChoice::Kind::Utf8 ? 1 : 0;
+    m.utf8Applied_ = choice.Utf8() ? 1 : 0;
     // UTF-8 text is converted and split a few megabytes at a time, each part ending after
     // an LF (no UTF-8 sequence, CR+LF or piece spans one), so no converted copy of the
     // whole text is held beside the document and LcBuf. The conversion is never longer
     // than its UTF-8, so a text within the LcBuf limit needs no size check first.
-    if (choice.kind == DisplayChoice::Kind::Utf8 && choice.utf8.size() <= kMaxTextBytes) {
+    if (choice.Utf8() && choice.text.size() <= kMaxTextBytes) {
       constexpr std::size_t kPartBytes = std::size_t{4} << 20;
-      const std::span<const std::uint8_t> utf8 = choice.utf8;
+      const std::span<const std::uint8_t> utf8 = choice.text;
       builder.Prepare(utf8.size());
       for (std::size_t from = 0; from < utf8.size();) {
         std::size_t to = std::min(utf8.size(), from + kPartBytes);

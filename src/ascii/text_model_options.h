@@ -4,8 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/text_encoding.h"
 
 namespace tyld::ascii {
 
@@ -20,9 +23,9 @@ struct TextModelOptions {
   std::string_view DocExt;          // extension of the loaded file, with the dot
   std::int32_t ColourTagMode = 0;   // 1: a print file, FONT COLOR tags colour the text
   MailView EmlMode = MailView::NotMail;
-  // 1: convert the whole document from UTF-8; 0: convert when it looks like UTF-8;
-  // -1: read it as Shift-JIS whatever it looks like.
-  std::int32_t ForceUtf8 = 0;
+  // The encoding the document is read in, converted to Shift-JIS for display (Shift-JIS:
+  // its bytes as they are, whatever they look like); none: detected from its start.
+  std::optional<platform::TextEncoding> Encoding;
   std::int32_t AscCharsPerLine = 80;
   std::int32_t AscLinesPerPage = 80;
   std::int32_t AscTabWidth = 8;

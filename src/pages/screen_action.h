@@ -17,6 +17,7 @@ enum class ScreenAction {
   NextHit, PrevHit,
   // The ASCII screen
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
+  EncodingAuto, EncodingShiftJis, EncodingEucJp, EncodingJis, EncodingUtf8, EncodingUtf16Le, EncodingUtf16Be,
   // The binary screen
   ByteSearch, CancelByteSearch, SequenceSearch, PositionCalculator, ByteEditor, Save, SaveAs,
 };
@@ -28,6 +29,8 @@ class ScreenCommands {
   virtual bool Run(ScreenAction action) = 0;
   // Whether the action's menu item and tool button are enabled now.
   [[nodiscard]] virtual bool CanRun(ScreenAction action) const = 0;
+  // Whether the action is the choice in force among its menu's radio items.
+  [[nodiscard]] virtual bool IsChosen(ScreenAction /*action*/) const { return false; }
   // The window changed size or was drawn over.
   virtual void Repaint() = 0;
   // Fonts, layout and pages again from the current settings.

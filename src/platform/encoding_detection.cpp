@@ -166,7 +166,9 @@ Reading ReadUtf8(Bytes s, bool whole) {
 
 // How Japanese the head reads as UTF-16 of one byte order: the number of ASCII, kana and
 // full-width units, or nothing when units no text holds (controls, unpaired surrogates,
-// private use, scripts Japanese text does not mix in) pass one in fifty.
+// private use, scripts Japanese text does not mix in) pass one in fifty, or when those
+// plainly textual units are not the most (a few bytes of Shift-JIS with a NUL or a bad pair
+// read as UTF-16 are mostly kanji and symbols).
 std::optional<std::size_t> Utf16Score(Bytes s, bool le) {
   const std::size_t units = s.size() / 2;
   if (units == 0) return std::nullopt;
@@ -190,7 +192,7 @@ std::optional<std::size_t> Utf16Score(Bytes s, bool le) {
       ++bad;
     }
   }
-  if (bad * 50 > units) return std::nullopt;
+  if (bad * 50 > units || strong * 2 <= units) return std::nullopt;
   return strong;
 }
 

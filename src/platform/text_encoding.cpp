@@ -29,6 +29,18 @@ std::string_view EncodingName(TextEncoding encoding) {
   return "shift_jis";
 }
 
+std::string_view EncodingLabel(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::ShiftJis: return "Shift-JIS";
+    case TextEncoding::EucJp: return "EUC-JP";
+    case TextEncoding::Iso2022Jp: return "JIS";
+    case TextEncoding::Utf8: return "UTF-8";
+    case TextEncoding::Utf16Le: return "UTF-16LE";
+    case TextEncoding::Utf16Be: return "UTF-16BE";
+  }
+  return "Shift-JIS";
+}
+
 std::optional<TextEncoding> EncodingFromName(std::string_view name) {
   static constexpr std::array<std::pair<std::string_view, TextEncoding>, 22> kNames{{
       {"shift_jis", TextEncoding::ShiftJis}, {"shift-jis", TextEncoding::ShiftJis},

@@ -67,12 +67,11 @@ std::string DecodedText(const ascii::AsciiScreen& screen, const document::Docume
   ascii::TextModelOptions options;
   options.DocExt = doc.Ext();
   options.EmlMode = screen.EmlMode;
-  options.ForceUtf8 = screen.ForceUtf8;
+  options.Encoding = screen.Encoding;
   options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   std::string converted;
-  std::int32_t utf8 = 0;
   const std::span<const std::uint8_t> raw = doc.Contiguous(doc.Length());
-  if (ascii::ConvertForDisplay(raw, options, converted, utf8)) return platform::codepage::ToUtf8(converted);
+  if (ascii::ConvertForDisplay(raw, options, converted)) return platform::codepage::ToUtf8(converted);
   return platform::codepage::ToUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
@@ -291,7 +290,7 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
 
   if (o.screen == Screen::Ascii) {
     asciiScreen.NewDocument();
-    asciiScreen.ForceUtf8 = o.utf8 ? 1 : 0;
+    asciiScreen.Encoding = o.encoding;
   }
   // The decoded text needs no rows: a mail is decoded once, for it.
   if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);

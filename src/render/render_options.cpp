@@ -51,7 +51,11 @@ constexpr OptionInfo kOptions[] = {
      "設定ファイル（省略時はカレントフォルダの YDsettei.bin があればそれ）。", "--settings needs a file"},
     {"coltag", nullptr, "Read the input as a print file with colour tags.",
      "入力をカラータグ付きの印刷用ファイルとして読む。", nullptr},
-    {"utf8", nullptr, "Read the input as UTF-8.", "入力を UTF-8 として読む。", nullptr},
+    {"encoding", "auto|shift_jis|euc-jp|iso-2022-jp|utf-8|utf-16le|utf-16be",
+     "Encoding of the input on the ASCII screen (default auto: detected).",
+     "アスキー画面での入力の文字コード（省略時 auto: 自動判定）。",
+     "--encoding needs auto, shift_jis, euc-jp, iso-2022-jp, utf-8, utf-16le or utf-16be"},
+    {"utf8", nullptr, "Read the input as UTF-8 (--encoding utf-8).", "入力を UTF-8 として読む（--encoding utf-8）。", nullptr},
     {"line-break-rules", "on|off",
      "Japanese line-breaking rules on the ASCII screen (default: as tyld.ini beside the settings file).",
      "アスキー画面の禁則処理（省略時は設定ファイルと同じフォルダの tyld.ini のとおり）。",
@@ -249,7 +253,14 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
     if (o.settingsPath.empty()) return fail("--settings needs a file");
   }
   o.colTag = isSet("coltag");
-  o.utf8 = isSet("utf8");
+  if (isSet("encoding")) {
+    const std::string v = value("encoding");
+    if (v != "auto" && !(o.encoding = platform::EncodingFromName(v))) return fail("--encoding: unknown encoding '" + v + "'");
+  }
+  if (isSet("utf8")) {
+    if (isSet("encoding") && o.encoding != platform::TextEncoding::Utf8) return fail("--utf8 and --encoding disagree");
+    o.encoding = platform::TextEncoding::Utf8;
+  }
   if (isSet("print-name")) o.printName = value("print-name");
   if (isSet("printer")) {
     o.printer = value("printer");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_encoding.h"
+
 namespace tyld::render {
 
 enum class Screen { Ascii, Binary };
@@ -21,7 +23,7 @@ struct RenderOptions {
   int orientation = 0;       // 0 as stored, 1 portrait, 2 landscape
   std::string settingsPath;  // "" = YDsettei.bin in the current directory when present
   bool colTag = false;
-  bool utf8 = false;
+  std::optional<platform::TextEncoding> encoding;  // the input is read in; none: detected
   int lineBreakRules = -1;   // -1 as tyld.ini beside the settings file says, 0 off, 1 on
   std::optional<std::string> printName;
   std::string printer;       // "" = the built-in PDF printer

@@ -161,6 +161,35 @@ TEST_F(AscDrawTest, ForcedUtf8ConvertsAndItsCommandsFollowTheState) {
   EXPECT_FALSE(view.TitleText().contains(QStringLiteral("UTF-8")));
 }
 
+// The encoding menu reads the document as chosen and marks the choice; the title names
+// the encoding shown, detected or chosen; the Shift-JIS button is a shortcut to its item;
+// a new document is detected again.
+TEST_F(AscDrawTest, TheEncodingMenuChoosesAndTheTitleNamesTheEncoding) {
+  using pages::ScreenAction;
+  AsciiView view(state_.workspace);
+  Load("e.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\n");  // 日本語 in EUC-JP
+  const auto shows = [&view](const char* utf8) {
+    return view.Screen().RowsModel(0, -1).LcBuf().find(platform::codepage::FromUtf8(utf8)) != std::string_view::npos;
+  };
+  EXPECT_TRUE(view.IsChosen(ScreenAction::EncodingAuto));
+  EXPECT_TRUE(shows("日本語"));
+  EXPECT_TRUE(view.TitleText().endsWith(QStringLiteral("◆EUC-JP変換適用"))) << view.TitleText().toStdString();
+  EXPECT_TRUE(view.CanRun(ScreenAction::Utf8Off));
+  view.Run(ScreenAction::Utf8Off);
+  EXPECT_TRUE(view.IsChosen(ScreenAction::EncodingShiftJis));
+  EXPECT_FALSE(view.IsChosen(ScreenAction::EncodingAuto));
+  EXPECT_FALSE(shows("日本語"));
+  EXPECT_FALSE(view.TitleText().contains(QStringLiteral("変換適用")));
+  view.Run(ScreenAction::EncodingJis);
+  EXPECT_TRUE(view.IsChosen(ScreenAction::EncodingJis));
+  EXPECT_TRUE(view.TitleText().endsWith(QStringLiteral("◆JIS変換適用")));
+  view.Run(ScreenAction::EncodingUtf16Be);
+  EXPECT_TRUE(view.TitleText().endsWith(QStringLiteral("◆UTF-16BE変換適用")));
+  Load("f.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\n");
+  EXPECT_TRUE(view.IsChosen(ScreenAction::EncodingAuto));
+  EXPECT_TRUE(shows("日本語"));
+}
+
 TEST_F(AscDrawTest, NoDocumentShowsNoSheetsAndRefusesToPrint) {
   AsciiView view(state_.workspace);
   EXPECT_TRUE(view.TitleText().startsWith(QStringLiteral("頁=0/0"))) << view.TitleText().toStdString();

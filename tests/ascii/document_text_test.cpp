@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ascii/row_scan.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
+#include "platform/codepage.h"
+#include "platform/text_encoding.h"
 
 namespace tyld::ascii {
 namespace {
@@ -46,6 +53,19 @@ ModelSummary ScreenRows(const document::DocumentBuffer& doc, const TextModelOpti
   EXPECT_EQ(all.RowCount(), index.totalRows);
   EXPECT_EQ(all.LcBufUsed(), index.visibleBytes);
   return Summary(all);
+}
+
+// UTF-8 text as UTF-16 of either byte order, with or without its byte-order mark.
+std::string Utf16(const std::string& utf8, bool le, bool mark) {
+  std::u16string units = mark ? u"\uFEFF" : u"";
+  units += QString::fromStdString(utf8).toStdU16String();
+  std::string out;
+  for (const char16_t u : units) {
+    const auto hi = static_cast<char>(u >> 8);
+    const auto lo = static_cast<char>(u & 0xFF);
+    out += le ? std::string{lo, hi} : std::string{hi, lo};
+  }
+  return out;
 }
 
 std::string Mixed(std::size_t size) {
@@ -85,6 +105,11 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
       {"UTF-8 read as Shift-JIS", utf8, -1},
       {"Shift-JIS forced through UTF-8", body, 1},
       {"HTML file, read whole", body, 0, "/tmp/a.html"},
+      // (Ending in a kana: the whole build is given the shown 0x1A for a final 0x00.)
+      {"UTF-16LE with a byte-order mark", Utf16(utf8 + "あ", true, true)},
+      {"UTF-16BE without one", Utf16(utf8, false, false)},
+      {"UTF-16 refused near the end", Utf16(utf8 + "bell\x07", false, true)},
+      {"ISO-2022-JP, held whole", "\x1b$B$F$-$9$H\x1b(B line\r\n" + std::string(3000, 'j') + "\n\x1b$B$\"\x1b(B\n"},
       {"empty", ""},
   };
   for (const auto& c : cases) {
@@ -95,7 +120,8 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
         doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, c.path);
         TextModelOptions o;
         o.DocExt = doc.Ext();
-        o.ForceUtf8 = c.forceUtf8;
+        if (c.forceUtf8 != 0)
+          o.Encoding = c.forceUtf8 > 0 ? platform::TextEncoding::Utf8 : platform::TextEncoding::ShiftJis;
         o.ColourTagMode = tags;
         o.AscCharsPerLine = 9;
         o.AscLinesPerPage = 7;
@@ -264,6 +290,91 @@ TEST(DocumentText, RowsCutAgainAfterAnEditAreThoseOfAWholeCut) {
     ASSERT_TRUE(doc.Undo());
     ASSERT_TRUE(UpdateRowsAfterEdit(source, index, e.offset, end, o));
     EXPECT_EQ(index, old);
+  }
+}
+
+
+// Every text of the generated corpus in every encoding, detected and asked for, shows the
+// characters Python decodes it to (through code page 932) on the ASCII screen, UTF-16 with
+// and without its byte-order mark included; an EUC-JP file read as Shift-JIS shows its bytes.
+TEST(DocumentText, EveryCorpusEncodingShowsItsCharacters) {
+  const std::string dir = TYLD_ENCODING_CORPUS;
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto withoutLineEnds = [](std::string s) {
+    std::erase_if(s, [](char c) { return c == '\r' || c == '\n'; });
+    return s;
+  };
+  std::istringstream manifest(read(dir + "/manifest.tsv"));
+  std::string file, name, bom, sizeClass, expectedFile;
+  int files = 0;
+  while (manifest >> file >> name >> bom >> sizeClass >> expectedFile) {
+    ++files;
+    const std::string bytes = read(dir + "/" + file);
+    const std::string expected =
+        withoutLineEnds(platform::codepage::FromUtf8(read(dir + "/" + expectedFile)));
+    const auto encoding = platform::EncodingFromName(name);
+    ASSERT_TRUE(encoding);
+    std::vector<std::pair<std::optional<platform::TextEncoding>, std::string>> readings = {
+        {std::nullopt, expected}, {encoding, expected}};
+    if (*encoding == platform::TextEncoding::EucJp)
+      readings.emplace_back(platform::TextEncoding::ShiftJis, withoutLineEnds(bytes));
+    for (const auto& [asked, want] : readings) {
+      SCOPED_TRACE(testing::Message() << file << " read as " << (asked ? platform::EncodingName(*asked) : "detected"));
+      document::DocumentBuffer doc;
+      doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, "/tmp/" + file);
+      TextModelOptions o;
+      o.DocExt = doc.Ext();
+      o.Encoding = asked;
+      o.AscCharsPerLine = 70;
+      DisplaySource source;
+      const RowIndex index = IndexDocument(doc, o, source);
+      ASSERT_TRUE(index.wasText);
+      EXPECT_EQ(index.convertedFrom, *encoding == platform::TextEncoding::ShiftJis || asked == platform::TextEncoding::ShiftJis
+                                         ? std::nullopt : encoding);
+      std::string shown;
+      ASSERT_TRUE(StreamVisibleText(source, index, o, [&shown](std::int64_t, std::span<const std::uint8_t> bytes,
+                                                               std::span<const std::int64_t>) {
+        shown.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return true;
+      }));
+      EXPECT_TRUE(shown == want) << "first difference at byte "
+                                 << std::mismatch(shown.begin(), shown.end(), want.begin(), want.end()).first - shown.begin();
+    }
+  }
+  EXPECT_GT(files, 100);
+}
+
+// UTF-16 is checked by its code units, not its bytes: "、" (bytes 01 30) is text, U+0007 is
+// refused at the offset of its unit; text in the wrong UTF-16 order shows "・" and never aborts.
+TEST(DocumentText, Utf16IsCheckedByItsUnits) {
+  const struct {
+    const char* name;
+    std::string data;
+    std::optional<platform::TextEncoding> asked;
+    bool text;
+    std::int64_t refusedAt;
+  } cases[] = {
+      {"comma", Utf16("あ、い\n", true, true), std::nullopt, true, 0},
+      {"bell", Utf16("あい\a\n", true, true), std::nullopt, false, 6},
+      {"bell in the last unit, whose 0x00 is shown as 0x1A", Utf16("ab\a", true, true), std::nullopt, false, 6},
+      {"bell, big-endian asked for", Utf16("abcdefgh\a", false, false), platform::TextEncoding::Utf16Be, false, 16},
+      {"wrong order asked for", Utf16("あい\n", true, false), platform::TextEncoding::Utf16Be, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, "/tmp/u.txt");
+    TextModelOptions o;
+    o.Encoding = c.asked;
+    DisplaySource source;
+    const RowIndex index = IndexDocument(doc, o, source);
+    EXPECT_EQ(index.wasText, c.text);
+    EXPECT_EQ(index.rejected, !c.text);
+    EXPECT_EQ(index.nonAsciiPos, c.text ? 0 : c.refusedAt);
+    EXPECT_EQ(index.totalRows, c.text ? 1 : 0);
   }
 }
 

@@ -1,16 +1,24 @@
 #include "ascii/text_model.h"
+#include "platform/encoding_detection.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace tyld::ascii {
 namespace {
+
+// The encoding the buttons asked for: 1 UTF-8, -1 Shift-JIS, 0 none (detected).
+std::optional<platform::TextEncoding> Forced(int force) {
+  if (force == 0) return std::nullopt;
+  return force > 0 ? platform::TextEncoding::Utf8 : platform::TextEncoding::ShiftJis;
+}
 
 std::span<const std::uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
@@ -391,7 +399,7 @@ TEST(TextModel, DisplayDataChoice) {
       {"html declares", ".HTML", 0, MailView::NotMail, "<meta CHARSET=UTF-8>日本", "<meta CHARSET=UTF-8>" + nihon, 1},
       {"html quoted", ".htm", 0, MailView::NotMail, "charset=\"utf-8\" 日", "charset=\"utf-8\" \x93\xfa", 1},
       {"htm without charset", ".htm", 0, MailView::NotMail, "\x93\xfa", "\x93\xfa", 0},
-      {"charset in a text file", ".txt", 0, MailView::NotMail, "charset=UTF-8", "charset=UTF-8", 0},
+      {"charset declared in a text file", ".txt", 0, MailView::NotMail, "charset=UTF-8 日本", "charset=UTF-8 " + nihon, 1},
       {"mail decoded", ".eml", 0, MailView::Decoded, "raw", "decoded", 0},
       {"mail raw", ".eml", 0, MailView::Raw, "raw", "raw", 0},
   };
@@ -401,7 +409,7 @@ TEST(TextModel, DisplayDataChoice) {
     TextModelOptions o;
     o.AscCharsPerLine = 200;
     o.DocExt = c.ext;
-    o.ForceUtf8 = c.force;
+    o.Encoding = Forced(c.force);
     o.EmlMode = c.eml;
     o.DecodeMail = [](std::string_view, const std::atomic<bool>*) { return std::string("decoded"); };
     ASSERT_TRUE(BuildTextModel(m, Bytes(c.input), o));
@@ -448,7 +456,7 @@ TEST(TextModel, Utf8IsDetectedWithoutAByteOrderMark) {
     SCOPED_TRACE(c.name);
     TextModel m;
     TextModelOptions o;
-    o.ForceUtf8 = c.force;
+    o.Encoding = Forced(c.force);
     o.AscCharsPerLine = 200;
     ASSERT_TRUE(BuildTextModel(m, Bytes(c.input), o));
     EXPECT_EQ(m.Utf8Applied(), c.converted ? 1 : 0);
@@ -459,12 +467,12 @@ TEST(TextModel, Utf8IsDetectedWithoutAByteOrderMark) {
 
   // The decision reads only a bounded start: a UTF-8 start decides a long file.
   std::string big = "日本";
-  big.append(kUtf8ProbeBytes + 100, 'x');
+  big.append(platform::kDetectionBytes + 100, 'x');
   big += nihonSjis;
-  EXPECT_TRUE(LooksLikeUtf8(Bytes(big)));
+  EXPECT_TRUE(ChooseDisplay(Bytes(big), {}).Utf8());
   // A probe cutting a sequence in two still decides.
-  std::string cut = "日" + std::string(kUtf8ProbeBytes - 4, 'x') + "本";
-  EXPECT_TRUE(LooksLikeUtf8(Bytes(cut)));
+  std::string cut = "日" + std::string(platform::kDetectionBytes - 4, 'x') + "本";
+  EXPECT_TRUE(ChooseDisplay(Bytes(cut), {}).Utf8());
 }
 
 TEST(TextModel, Utf8ConversionKeepsTwoBytesPerCharacter) {
@@ -506,7 +514,7 @@ TEST(TextModel, Utf8InPartsBuildsTheModelOfTheWholeConversion) {
   EXPECT_EQ(parts.Utf8Applied(), 1);
 
   const std::string sjis = Utf8ToDisplay(Bytes(utf8).subspan(3));
-  o.ForceUtf8 = -1;
+  o.Encoding = platform::TextEncoding::ShiftJis;
   TextModel whole;
   ASSERT_TRUE(BuildTextModel(whole, Bytes(sjis), o));
   EXPECT_EQ(whole.Utf8Applied(), 0);
@@ -623,7 +631,7 @@ TEST(TextModel, NastyInputsKeepTheTablesConsistent) {
       TextModel m;
       TextModelOptions o;
       o.ColourTagMode = mode;
-      o.ForceUtf8 = mode;
+      o.Encoding = Forced(mode);
       ASSERT_TRUE(BuildTextModel(m, Bytes(in), o));
       ExpectConsistent(m);
     }

@@ -41,7 +41,7 @@ void Ascii(const std::uint8_t* h, std::span<const std::uint8_t> doc) {
 
   ascii::TextModelOptions options;
   options.ColourTagMode = h[11] & 1;
-  options.ForceUtf8 = (h[11] >> 1) & 1;
+  if (((h[11] >> 1) & 1) != 0) options.Encoding = platform::TextEncoding::Utf8;
   options.DocExt = (h[11] & 4) != 0 ? ".htm" : ".txt";
   options.AscCharsPerLine = fmt.AscCharsPerLine;
   options.AscLinesPerPage = fmt.AscLinesPerPage;

@@ -263,6 +263,8 @@ TEST_F(RenderTest, ExitCodesNameTheProblem) {
       {{"--out", "-", good, good}, kUsageError, "--out-dir"},
       {{"--out", "x", "--out-dir", "d", good}, kUsageError, "exclude"},
       {{"--pages", "x-2", good}, kUsageError, "--pages"},
+      {{"--encoding", "latin1", good}, kUsageError, "--encoding: unknown encoding 'latin1'"},
+      {{"--utf8", "--encoding", "euc-jp", good}, kUsageError, "disagree"},
       {{"--format", "txt", "--pages", "9-9", good}, kUsageError, "--pages"},
       {{"--format", "txt", dir_.filePath("missing.txt").toStdString()}, kNothingToPrint, "ファイルがないか空です"},
       {{"--format", "txt", binary}, kNothingToPrint, "2(0x0002) ﾊﾞｲﾄ目がアスキー状態ではなくアスキー表示できません。"},
@@ -431,6 +433,40 @@ TEST_F(RenderTest, MailsAreRenderedDecoded) {
     EXPECT_NE(out_.str().find("Subject: JISの件名"), std::string::npos) << format << "\n" << out_.str();
     EXPECT_EQ(out_.str().find("=?iso-2022-jp?"), std::string::npos) << format;
   }
+}
+
+// --encoding reads the file as asked, auto detects; --utf8 is utf-8.
+TEST_F(RenderTest, TheEncodingIsDetectedOrAsked) {
+  const std::string euc = Write("euc.txt", "\xC6\xFC\xCB\xDC\xB8\xEC\n");           // 日本語
+  const std::string utf16 = Write("u16.txt", std::string("\xFF\xFE\x42\x30\x44\x30", 6));  // あい
+  const std::string utf8 = Write("u8.txt", "\xE6\x97\xA5\n");                           // 日
+  const struct {
+    std::vector<std::string> options;
+    std::string file;
+    std::string row;
+  } cases[] = {
+      {{}, euc, "日本語"},
+      {{"--encoding", "auto"}, euc, "日本語"},
+      {{"--encoding", "EUC-JP"}, euc, "日本語"},
+      {{"--encoding", "shift_jis"}, euc, platform::codepage::ToUtf8("\xC6\xFC\xCB\xDC\xB8\xEC")},
+      {{}, utf16, "あい"},
+      {{"--encoding", "utf-16be"}, utf16, "・・・"},  // the mark and both units, read the wrong way round
+      {{"--encoding", "shift_jis"}, utf8, platform::codepage::ToUtf8("\xE6\x97\xA5")},
+      {{"--utf8", "--encoding", "shift_jis"}, utf8, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--format", "txt", "--out", "-"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(c.file);
+    if (c.row.empty()) {
+      EXPECT_EQ(Run(args), kUsageError);
+      continue;
+    }
+    ASSERT_EQ(Run(args), kDone) << err_.str();
+    EXPECT_EQ(Rows(out_.str()), std::vector<std::string>{c.row}) << c.file << " " << (c.options.empty() ? "" : c.options.back());
+  }
+  EXPECT_EQ(Run({"--format", "txt", "--out", "-", "--utf8", utf8}), kDone);
+  EXPECT_EQ(Rows(out_.str()), std::vector<std::string>{"日"});
 }
 
 TEST_F(RenderTest, PdfTextComesBack) {
