@@ -257,4 +257,17 @@ std::string FromUtf8(std::string_view utf8) {
   return out;
 }
 
+int CellCount(std::string_view sjis) {
+  int cells = 0;
+  for (std::size_t i = 0; i < sjis.size(); ++i) {
+    if (IsLeadByte(static_cast<std::uint8_t>(sjis[i])) && i + 1 < sjis.size()) {
+      cells += 2;
+      ++i;
+    } else {
+      ++cells;
+    }
+  }
+  return cells;
+}
+
 }  // namespace tyld::platform::codepage

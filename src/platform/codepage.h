@@ -19,6 +19,10 @@ char16_t DecodeByte(std::uint8_t b);
 // UTF-16 unit of a lead/trail pair (0 when the pair has no character).
 char16_t DecodePair(std::uint8_t lead, std::uint8_t trail);
 
+// The cells of a fixed-pitch text: one per single byte, two per pair (a lead byte at the
+// end counts as one).
+int CellCount(std::string_view sjis);
+
 // CP932 code of a UTF-16 unit: 0..0xFF for one byte, 0x8140.. for two bytes,
 // -1 when CP932 has no form for it. Where CP932 has several codes for one character
 // the one Windows produces is returned.

@@ -50,7 +50,8 @@ bool QtCanvas::SelectFont(const FontDescription& font) {
     constexpr std::size_t kKept = 8;
     if (fonts_.size() > kKept) fonts_.erase(fonts_.begin() + 1);
     QRawFont raw = m.fixedPitch ? QRawFont::fromFont(f) : QRawFont();
-    fonts_.push_back({std::move(f), m, std::move(raw), {}});
+    GlyphMap glyphs(raw);
+    fonts_.push_back({std::move(f), m, std::move(raw), std::move(glyphs)});
     known = fonts_.end() - 1;
   }
   current_ = static_cast<std::size_t>(known - fonts_.begin());
@@ -58,36 +59,9 @@ bool QtCanvas::SelectFont(const FontDescription& font) {
   return true;
 }
 
-quint32 QtCanvas::GlyphOf(char16_t u) {
-  LoadedFont& f = fonts_[current_];
-  constexpr quint32 kNotLooked = 0xFFFFFFFF;
-  if (f.glyphs.empty()) f.glyphs.resize(256);
-  std::vector<quint32>& block = f.glyphs[u >> 8];
-  if (block.empty()) block.assign(256, kNotLooked);
-  quint32& glyph = block[u & 0xFF];
-  if (glyph == kNotLooked) {
-    const QChar c(u);
-    quint32 found = 0;
-    int count = 1;
-    glyph = f.raw.isValid() && f.raw.glyphIndexesForChars(&c, 1, &found, &count) && count == 1 ? found : 0;
-  }
-  return glyph;
-}
-
 int QtCanvas::TextExtent(std::string_view sjis) const {
   const FontMetrics& metrics = Current().metrics;
-  if (metrics.fixedPitch) {
-    int cells = 0;
-    for (std::size_t i = 0; i < sjis.size(); ++i) {
-      if (codepage::IsLeadByte(static_cast<std::uint8_t>(sjis[i])) && i + 1 < sjis.size()) {
-        cells += 2;
-        ++i;
-      } else {
-        ++cells;
-      }
-    }
-    return cells * metrics.cellWidth;
-  }
+  if (metrics.fixedPitch) return codepage::CellCount(sjis) * metrics.cellWidth;
   const QFontMetrics fm(Current().font, painter_.device());
   return fm.horizontalAdvance(QString::fromStdU16String(codepage::ToUtf16(sjis)));
 }
@@ -111,7 +85,7 @@ void QtCanvas::DrawCells(int baseline, std::span<const TextPiece> pieces) {
   positions_.clear();
   const auto put = [&](char16_t u, int x) {
     if (u <= 0x20) return;  // spaces and control characters leave their cells empty
-    if (const quint32 glyph = GlyphOf(u); glyph != 0) {
+    if (const quint32 glyph = fonts_[current_].glyphs(u); glyph != 0) {
       glyphs_.append(glyph);
       positions_.append(QPointF(x, baseline));
     } else {

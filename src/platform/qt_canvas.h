@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "platform/glyph_map.h"
 
 class QPainter;
 
@@ -45,12 +46,9 @@ class QtCanvas : public Canvas {
     QFont font;
     FontMetrics metrics;
     QRawFont raw;  // the font's own glyphs, for runs placed on cells (fixed pitch only)
-    // Glyph of each UTF-16 unit once looked up, in blocks of 256 units made on first use.
-    std::vector<std::vector<quint32>> glyphs;
+    GlyphMap glyphs;
   };
   [[nodiscard]] const LoadedFont& Current() const { return fonts_[current_]; }
-  // The selected font's glyph for u; 0 when it has none.
-  quint32 GlyphOf(char16_t u);
   void DrawCells(int baseline, std::span<const TextPiece> pieces);
 
   QPainter& painter_;

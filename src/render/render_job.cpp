@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryFile>
@@ -27,6 +28,7 @@
 #include "pages/paged_screen.h"
 #include "platform/codepage.h"
 #include "platform/output_file.h"
+#include "platform/pdf_canvas.h"
 #include "platform/print_job.h"
 #include "platform/printer.h"
 #include "platform/qt_canvas.h"
@@ -117,30 +119,58 @@ bool IsWholePdf(QFile& pdf) {
   return pdf.read(kTail).contains("%%EOF");
 }
 
+// Text pages written by our own PDF canvas, laid out for the printer as Qt's engine would
+// place them; false when the document draws something that canvas cannot (another font, a
+// character without a glyph, a line) or the file could not be written: Qt's engine then
+// writes it all again.
+bool WriteOwnPdf(QPrinter& printer, QFileDevice& file, const RenderOptions& o, PageIndex first, PageIndex last,
+                 const QString& docName, const DrawPage& draw) {
+  const int res = printer.resolution();
+  const QPageLayout layout = printer.pageLayout();
+  const QRect paint = layout.paintRectPixels(res);
+  const QRect full = layout.fullRectPoints();
+  const platform::PdfPageGeometry geometry{static_cast<double>(full.width()), static_cast<double>(full.height()),
+                                           paint.left() * 72.0 / res, paint.top() * 72.0 / res, res};
+  platform::PdfCanvas canvas(file, &printer, platform::DeviceMetricsOf(printer), geometry);
+  for (PageIndex page = first; page <= last && canvas.Supported(); ++page) {
+    if (page > first) canvas.NewPage();
+    draw(canvas, page - 1, NumberOf(o, first, page));
+  }
+  return canvas.Finish(docName, QStringLiteral("Tyld")) && file.flush();
+}
+
 int WritePdf(QPrinter& printer, bool realPrinter, const RenderOptions& o, PageIndex first, PageIndex last,
              const QString& docName, const DrawPage& draw, std::ostream& out, std::ostream& err) {
   // The printer writes a temporary file, copied to the output once it is whole: the output
   // is never left half-written, and its name need not be valid UTF-8.
   QTemporaryFile temp(QDir::tempPath() + QStringLiteral("/tyld-render-XXXXXX.pdf"));
   Sink sink(o, out);
+  bool written = false;
   if (!realPrinter) {
     if (!sink.Open(err)) return kNotWritable;
     if (!temp.open()) {
       err << "tyld-render: cannot make a temporary file in '" << QDir::tempPath().toStdString() << "'\n";
       return kNotWritable;
     }
-    printer.setOutputFileName(temp.fileName());
+    written = WriteOwnPdf(printer, temp, o, first, last, docName, draw);
+    if (!written) {
+      temp.resize(0);
+      printer.setOutputFileName(temp.fileName());
+    }
+    temp.close();
   }
-  const platform::PrintJobResult r =
-      platform::RunPrintJob(printer, docName, last - first + 1, [&](platform::Canvas& canvas, std::int64_t i) {
-        draw(canvas, first - 1 + i, NumberOf(o, first, first + i));
-        return true;
-      });
-  if (!r.started) {
-    err << "tyld-render: cannot write '" << (realPrinter ? o.printer : o.out) << "'\n";
-    return kNotWritable;
+  if (!written) {
+    const platform::PrintJobResult r =
+        platform::RunPrintJob(printer, docName, last - first + 1, [&](platform::Canvas& canvas, std::int64_t i) {
+          draw(canvas, first - 1 + i, NumberOf(o, first, first + i));
+          return true;
+        });
+    if (!r.started) {
+      err << "tyld-render: cannot write '" << (realPrinter ? o.printer : o.out) << "'\n";
+      return kNotWritable;
+    }
+    if (realPrinter) return kDone;
   }
-  if (realPrinter) return kDone;
   QFile pdf(temp.fileName());
   if (!pdf.open(QIODevice::ReadOnly) || !IsWholePdf(pdf) || !pdf.seek(0)) {
     err << "tyld-render: the PDF could not be written whole in '" << QDir::tempPath().toStdString()
