@@ -4,6 +4,7 @@
 // view and tyld-render drive it through the paged-screen interface, so both lay out and
 // draw the same sheets.
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "pages/workspace.h"
 #include "platform/text_encoding.h"
 #include "search/mark_runs.h"
+#include "search/string_search.h"
 
 class QPrinter;
 
@@ -83,6 +85,13 @@ class AsciiScreen final : public pages::PagedScreen {
   // The string search's marks: runs of visible bytes with their highlight bits, ascending.
   void SetMarks(std::vector<search::MarkRun> marks);
   [[nodiscard]] const std::vector<search::MarkRun>& Marks() const { return marks_; }
+  // Where the strings of `strings` occur in the rows' visible text (as MatchStrings marks
+  // them); nullopt when the text cannot be read or `stop` turned true. `reached` (may be
+  // null) follows the visible bytes searched. Safe on another thread while the screen's rows
+  // and the document stay as they are.
+  [[nodiscard]] std::optional<std::vector<search::MarkRun>> FindStrings(const search::StringSearchState& strings,
+                                                                        const std::atomic<bool>* stop = nullptr,
+                                                                        std::atomic<std::int64_t>* reached = nullptr) const;
   // The rows' source and options, for a scan of the visible text (the search).
   [[nodiscard]] const DisplaySource& Source() const { return source_; }
   [[nodiscard]] const TextModelOptions& Options() const { return options_; }

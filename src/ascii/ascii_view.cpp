@@ -308,12 +308,36 @@ void AsciiView::keyPressEvent(QKeyEvent* event) {
 }
 
 void AsciiView::MarkStrings() {
-  search::StringMatcher matcher(Shared().searches.strings);
-  if (matcher.Searches())
-    StreamVisibleText(screen_.Source(), screen_.Rows(), screen_.Options(),
-                      [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes,
-                                 std::span<const std::int64_t> rowStarts) { return matcher.Feed(first, bytes, rowStarts); });
-  screen_.SetMarks(matcher.Finish());
+  const search::StringSearchState& strings = Shared().searches.strings;
+  const std::int64_t total = screen_.Rows().visibleBytes;
+  std::optional<std::vector<search::MarkRun>> found;
+  if (total < SearchAsideFrom) {
+    found = screen_.FindStrings(strings);
+  } else {
+    // A big text is searched on a worker under a progress dialog, the window answering;
+    // the document is held meanwhile, so no edit moves the text under the search.
+    document::DocumentBuffer& doc = Shared().document;
+    doc.Hold(true);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::int64_t> reached{0};
+    std::thread worker([&] {
+      found = screen_.FindStrings(strings, &stop, &reached);
+      done.store(true, std::memory_order_release);
+    });
+    const bool waited = pages::WaitWithProgress(
+        this, QStringLiteral("アスキー画面"), [&done] { return done.load(std::memory_order_acquire); },
+        [&reached, total] {
+          const auto permille = static_cast<int>(reached.load(std::memory_order_relaxed) * 1000 / std::max<std::int64_t>(total, 1));
+          return pages::WaitProgress{QStringLiteral("文字列検索中… %1%").arg(permille / 10), permille};
+        });
+    if (!waited) stop.store(true, std::memory_order_relaxed);
+    worker.join();
+    doc.Hold(false);
+    if (!waited) found.reset();
+  }
+  // A search given up or unreadable text marks nothing.
+  screen_.SetMarks(found ? std::move(*found) : std::vector<search::MarkRun>());
   viewport()->update();
 }
 

@@ -32,6 +32,9 @@ class AsciiView : public pages::PagedView {
   // StartBytes, before the cut ends); tests hold it there. `stop` turns true when the view
   // gives the cut up.
   std::function<void(const std::atomic<bool>& stop)> BeforeWholeBuild;
+  // A string search over this many visible bytes or more runs on a worker under a progress
+  // dialog.
+  std::int64_t SearchAsideFrom = std::int64_t{16} << 20;
   // Rows are being cut on the worker.
   [[nodiscard]] bool Building() const { return job_ != nullptr; }
 

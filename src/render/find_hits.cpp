@@ -5,7 +5,7 @@
 
 #include "ascii/row_scan.h"
 #include "search/mark_runs.h"
-#include "search/string_matcher.h"
+#include "search/string_search.h"
 
 namespace tyld::render {
 
@@ -16,14 +16,9 @@ bool WriteHits(const ascii::AsciiScreen& screen, std::string_view text, std::int
   std::copy_n(text.begin(), length, state.SearchText[0].begin());
   state.SearchLength[0] = static_cast<std::int32_t>(length);
   state.SearchColour[0] = 1;
-  search::StringMatcher matcher(state);
-  const bool read = ascii::StreamVisibleText(
-      screen.Source(), screen.Rows(), screen.Options(),
-      [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
-        return matcher.Feed(first, bytes, rowStarts);
-      });
-  if (!read) return false;
-  const std::vector<search::MarkRun> runs = matcher.Finish();
+  const std::optional<std::vector<search::MarkRun>> found = screen.FindStrings(state);
+  if (!found) return false;
+  const std::vector<search::MarkRun>& runs = *found;
 
   // Lines go out about a megabyte at a time: millions of hits cost no call each.
   constexpr std::size_t kChunk = std::size_t{1} << 20;

@@ -143,7 +143,11 @@ TEST_F(ScreenWiring, SearchesRefuseWithoutData) {
   EXPECT_FALSE(bin_->CanRun(ScreenAction::SaveAs));
 }
 
+// The same on a worker, as for a big text: the same marks, and the document free again.
 TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesThem) {
+  for (const std::int64_t aside : {asc_->SearchAsideFrom, std::int64_t{1}}) {
+  SCOPED_TRACE(aside);
+  asc_->SearchAsideFrom = aside;
   Load("aaaa abc\r\nxabc\r\n", "text.txt");
   WithModal<QDialog>([this] { asc_->Run(ScreenAction::StringSearch); },
                      [](QDialog& d) {
@@ -161,6 +165,7 @@ TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesT
   EXPECT_EQ(marked.find('?'), std::string::npos);
   EXPECT_NE(marked.find("abc"), std::string::npos);
   EXPECT_EQ(state_.searches.strings.Text(0), "abc");
+  EXPECT_FALSE(state_.document.Busy());
   Picture("string_search.png");
 
   asc_->Run(ScreenAction::CancelStringSearch);
@@ -168,6 +173,7 @@ TEST_F(ScreenWiring, StringSearchColoursMatchesOnTheAsciiScreenAndCancelRemovesT
   EXPECT_TRUE(std::all_of(after.LcMark().begin(), after.LcMark().end(), [](std::uint8_t m) { return m == 0; }));
   EXPECT_EQ(state_.searches.strings.SearchColour[0], 0);
   EXPECT_EQ(state_.searches.strings.Text(0), "abc");  // shown again next time
+  }
 }
 
 // After a string search the view turns to a hit and frames it; F3 / Shift+F3 walk the hits
