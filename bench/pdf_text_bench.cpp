@@ -1,9 +1,11 @@
-// Text pages into a PDF through the canvas, as tyld-render writes a text's sheets: rows of
-// Japanese text (mostly pairs, some ASCII words) in a fixed-pitch font, a page at a time,
-// the whole document ended and written to memory. With pages of the same few characters
-// and pages of ~2,900 distinct ones, it shows what the PDF engine's per-glyph work and its
-// font embedding cost beside the canvas's own.
+// Text pages into a PDF, as tyld-render writes a text's sheets: rows of Japanese text
+// (mostly pairs, some ASCII words) in a fixed-pitch font, a page at a time, the whole
+// document ended and written to memory; through QtCanvas on Qt's PDF engine (printing, and
+// tyld-render for what its own writer cannot draw) and through PdfCanvas. With pages of
+// the same few characters and pages of ~2,900 distinct ones, it shows the per-glyph work
+// and the font embedding.
 #include <QBuffer>
+#include <QImage>
 #include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "platform/fonts.h"
+#include "platform/pdf_canvas.h"
 #include "platform/qt_canvas.h"
 
 namespace {
@@ -85,6 +88,34 @@ void WritePages(benchmark::State& state, int kanjiLeads) {
   state.SetLabel(std::to_string(bytes / 1024) + " KB of PDF");
 }
 
+void WriteOwnPages(benchmark::State& state, int kanjiLeads) {
+  const int pages = static_cast<int>(state.range(0));
+  const std::vector<std::string> rows = MakeRows(pages * kRowsPerPage, kanjiLeads);
+  QImage measure(10, 10, QImage::Format_RGB32);
+  measure.setDotsPerMeterX(static_cast<int>(600 / 0.0254));
+  measure.setDotsPerMeterY(static_cast<int>(600 / 0.0254));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    tyld::platform::PdfCanvas canvas(buffer, &measure, {4700, 6800, 600, 600}, {595, 842, 14.04, 14.04, 600});
+    FontDescription font;
+    font.height = -67;
+    font.SetFace("IPAGothic");
+    canvas.SelectFont(font);
+    for (int p = 0; p < pages; ++p) {
+      if (p > 0) canvas.NewPage();
+      for (int r = 0; r < kRowsPerPage; ++r)
+        canvas.PutText(240, 72 * r, rows[static_cast<std::size_t>(p * kRowsPerPage + r)]);
+    }
+    if (!canvas.Finish(QStringLiteral("bench"), QStringLiteral("Tyld"))) state.SkipWithError("not written");
+    bytes = static_cast<std::size_t>(pdf.size());
+  }
+  state.SetBytesProcessed(state.iterations() * pages * kRowsPerPage * kCellsPerRow);
+  state.SetLabel(std::to_string(bytes / 1024) + " KB of PDF");
+}
+
 // Few distinct characters: the per-glyph drawing and the page streams' compression.
 void BM_PdfTextPagesFewGlyphs(benchmark::State& state) { WritePages(state, 1); }
 BENCHMARK(BM_PdfTextPagesFewGlyphs)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
@@ -92,6 +123,12 @@ BENCHMARK(BM_PdfTextPagesFewGlyphs)->Arg(10)->Arg(50)->Unit(benchmark::kMillisec
 // As the 1 MB Japanese text of the peer comparison: about 2,900 distinct characters.
 void BM_PdfTextPagesManyGlyphs(benchmark::State& state) { WritePages(state, 15); }
 BENCHMARK(BM_PdfTextPagesManyGlyphs)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_OwnPdfTextPagesFewGlyphs(benchmark::State& state) { WriteOwnPages(state, 1); }
+BENCHMARK(BM_OwnPdfTextPagesFewGlyphs)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_OwnPdfTextPagesManyGlyphs(benchmark::State& state) { WriteOwnPages(state, 15); }
+BENCHMARK(BM_OwnPdfTextPagesManyGlyphs)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

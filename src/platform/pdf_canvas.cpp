@@ -292,13 +292,17 @@ void PdfCanvas::WriteFont(std::size_t index, int id) {
 
   // Text extraction reads each glyph as the lowest code unit the font maps to it.
   std::vector<char16_t> unit(f.used.size(), 0);
-  for (int u = 1; u < 0x10000; ++u) {
-    if (u >= 0xD800 && u < 0xE000) continue;
-    const QChar c(static_cast<char16_t>(u));
-    quint32 glyph = 0;
-    int count = 1;
-    if (f.raw.glyphIndexesForChars(&c, 1, &glyph, &count) && glyph < unit.size() && f.used[glyph] && unit[glyph] == 0)
-      unit[glyph] = static_cast<char16_t>(u);
+  for (const auto& [from, to] : {std::pair<int, int>{1, 0xD800}, std::pair<int, int>{0xE000, 0x10000}}) {
+    // One call for all the units outside the surrogates, which have no glyphs of their own.
+    std::vector<QChar> units;
+    for (int u = from; u < to; ++u) units.emplace_back(static_cast<char16_t>(u));
+    std::vector<quint32> glyphs(units.size(), 0);
+    int count = static_cast<int>(units.size());
+    if (!f.raw.glyphIndexesForChars(units.data(), count, glyphs.data(), &count)) continue;
+    for (int i = 0; i < count; ++i) {
+      const quint32 glyph = glyphs[static_cast<std::size_t>(i)];
+      if (glyph < unit.size() && f.used[glyph] && unit[glyph] == 0) unit[glyph] = static_cast<char16_t>(from + i);
+    }
   }
   std::set<quint32> keep;
   QByteArray widths;

@@ -33,18 +33,20 @@ std::uint32_t CheckSum(QByteArray t) {
 
 }  // namespace
 
+// The outlines themselves (megabytes in a CJK font) are copied only to be cut: a font with
+// an index of them has them.
 bool HasTrueTypeOutlines(const QRawFont& font) {
   return font.fontTable("head").size() >= 54 && font.fontTable("maxp").size() >= 6 &&
-         font.fontTable("hhea").size() >= 36 && !font.fontTable("hmtx").isEmpty() &&
-         !font.fontTable("loca").isEmpty() && !font.fontTable("glyf").isEmpty();
+         font.fontTable("hhea").size() >= 36 && !font.fontTable("hmtx").isEmpty() && !font.fontTable("loca").isEmpty();
 }
 
 QByteArray TrueTypeSubset(const QRawFont& font, std::set<quint32> keep) {
   if (!HasTrueTypeOutlines(font)) return {};
+  const QByteArray glyf = font.fontTable("glyf");
+  if (glyf.isEmpty()) return {};
   const QByteArray head = font.fontTable("head");
   const QByteArray maxp = font.fontTable("maxp");
   const QByteArray loca = font.fontTable("loca");
-  const QByteArray glyf = font.fontTable("glyf");
   const int count = U16(maxp, 4);
   const bool longOffsets = U16(head, 50) == 1;
   if (loca.size() < (count + 1) * (longOffsets ? 4 : 2)) return {};

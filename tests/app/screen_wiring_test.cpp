@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QPageSize>
+#include <QPainter>
+#include <QPixmap>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -730,6 +732,59 @@ TEST_F(ScreenWiring, MenusShowTheKeysAndToolTipsHaveNoMnemonics) {
   for (QAction* a : frame_->findChildren<QAction*>()) {
     if (a->text().isEmpty()) continue;
     EXPECT_FALSE(a->toolTip().contains(QLatin1Char('&'))) << a->toolTip().toStdString();
+  }
+}
+
+// The ASCII screen's encoding menu: radio items, 自動判定 checked at first; an item reads
+// the document in its encoding and takes the check, the Shift-JIS tool-bar button moves it
+// to Shift-JIS.
+TEST_F(ScreenWiring, TheEncodingMenuIsRadioItemsThatFollowTheScreen) {
+  Load(QByteArray("\xC6\xFC\xCB\xDC\xB8\xEC\n"), "euc.txt");  // 日本語 in EUC-JP
+  frame_->MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(asc_->parentWidget()));
+  QMenu* menu = nullptr;
+  for (QAction* item : frame_->menuBar()->actions())
+    if (item->text().startsWith(QStringLiteral("文字コード"))) menu = item->menu();
+  ASSERT_NE(menu, nullptr);
+  const auto checked = [menu] {
+    emit menu->aboutToShow();
+    QStringList on;
+    for (QAction* item : menu->actions())
+      if (item->isChecked()) on << item->text();
+    return on;
+  };
+  QStringList items;
+  for (QAction* item : menu->actions())
+    if (!item->isSeparator()) items << item->text();
+  EXPECT_EQ(items, (QStringList{QStringLiteral("自動判定"), QStringLiteral("Shift-JIS"), QStringLiteral("EUC-JP"),
+                                QStringLiteral("JIS (ISO-2022-JP)"), QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE"),
+                                QStringLiteral("UTF-16BE")}));
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("自動判定")});
+  EXPECT_TRUE(asc_->TitleText().endsWith(QStringLiteral("◆EUC-JP変換適用")));
+  frame_->Action(Command::EncodingUtf16Le)->trigger();
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("UTF-16LE")});
+  EXPECT_TRUE(asc_->TitleText().endsWith(QStringLiteral("◆UTF-16LE変換適用")));
+  frame_->Action(Command::Utf8Off)->trigger();
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("Shift-JIS")});
+  frame_->Action(Command::EncodingAuto)->trigger();
+  EXPECT_EQ(checked(), QStringList{QStringLiteral("自動判定")});
+  if (const char* dir = std::getenv("TYLD_TEST_GRAB_DIR")) {
+    // The window with the menu open over it, as a user sees it.
+    frame_->resize(1000, 640);
+    frame_->show();
+    QTest::qWait(1000);
+    // Showing the frame made the menus again.
+    for (QAction* item : frame_->menuBar()->actions())
+      if (item->text().startsWith(QStringLiteral("文字コード"))) menu = item->menu();
+    const QRect bar = frame_->menuBar()->actionGeometry(menu->menuAction());
+    const QPoint at = frame_->menuBar()->mapTo(frame_.get(), bar.bottomLeft());
+    menu->popup(frame_->mapToGlobal(at));
+    QTest::qWait(200);
+    QPixmap shot = frame_->grab();
+    QPainter painter(&shot);
+    painter.drawPixmap(at, menu->grab());
+    painter.end();
+    shot.save(QDir(QString::fromUtf8(dir)).filePath(QStringLiteral("encoding-menu.png")));
+    menu->hide();
   }
 }
 
