@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/codepage.h"
 
@@ -28,18 +29,54 @@ void PutUnit(std::string& out, char32_t c) {
   PutCode(out, c <= 0xFFFF ? cp::Encode(static_cast<char16_t>(c)) : -1);
 }
 
-// A JIS X 0208 row/cell pair (0x21..0x7E each) as its Shift-JIS pair: the two codes are
-// the same table laid out differently, so the NEC and IBM rows come along.
+// The Shift-JIS pair of each JIS X 0208 row/cell pair (0x21..0x7E each), by (row - 0x21) *
+// 94 + cell - 0x21, or the substitute where code page 932 has no character. The two codes
+// are the same table laid out differently, so the NEC and IBM rows come along; it is worked
+// out once, as EUC-JP and ISO-2022-JP text is mostly these pairs.
+const std::array<std::uint16_t, 94 * 94>& JisPairs() {
+  static const std::array<std::uint16_t, 94 * 94> table = [] {
+    std::array<std::uint16_t, 94 * 94> t{};
+    for (int row = 0x21; row <= 0x7E; ++row) {
+      for (int cell = 0x21; cell <= 0x7E; ++cell) {
+        const auto lead = static_cast<std::uint8_t>(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
+        const auto trail = static_cast<std::uint8_t>(cell + ((row & 1) != 0 ? (cell >= 0x60 ? 0x20 : 0x1F) : 0x7E));
+        t[static_cast<std::size_t>((row - 0x21) * 94 + cell - 0x21)] =
+            cp::DecodePair(lead, trail) == 0 ? cp::kSubstitute : static_cast<std::uint16_t>((lead << 8) | trail);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
 void PutJisPair(std::string& out, std::uint8_t row, std::uint8_t cell) {
-  const auto lead = static_cast<std::uint8_t>(((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0));
-  const auto trail =
-      static_cast<std::uint8_t>(cell + ((row & 1) != 0 ? (cell >= 0x60 ? 0x20 : 0x1F) : 0x7E));
-  if (cp::DecodePair(lead, trail) == 0) {
-    PutSubstitute(out);
-    return;
+  PutCode(out, JisPairs()[static_cast<std::size_t>((row - 0x21) * 94 + cell - 0x21)]);
+}
+
+// Converts EUC-JP's ASCII and two-byte pairs from s[at] on straight into `out`, up to the
+// first byte that needs more (half-width kana, the supplementary plane, a bad byte, a pair
+// the piece's end cuts): where it stopped. Most text is nothing else.
+std::size_t AppendPlainEuc(std::string& out, std::span<const std::uint8_t> s, std::size_t at) {
+  const auto& pairs = JisPairs();
+  const std::size_t n = s.size();
+  std::size_t w = out.size();
+  out.resize(w + (n - at));  // a byte for a byte, a pair for a pair
+  char* o = out.data();
+  while (at < n) {
+    const std::uint8_t b = s[at];
+    if (b < 0x80) {
+      o[w++] = static_cast<char>(b);
+      ++at;
+      continue;
+    }
+    if (b < 0xA1 || b == 0xFF || at + 1 >= n || s[at + 1] < 0xA1 || s[at + 1] == 0xFF) break;
+    const std::uint16_t code = pairs[static_cast<std::size_t>((b - 0xA1) * 94 + s[at + 1] - 0xA1)];
+    o[w++] = static_cast<char>(code >> 8);
+    o[w++] = static_cast<char>(code & 0xFF);
+    at += 2;
   }
-  out.push_back(static_cast<char>(lead));
-  out.push_back(static_cast<char>(trail));
+  out.resize(w);
+  return at;
 }
 
 bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) { return b >= lo && b <= hi; }
@@ -79,9 +116,12 @@ void TextDecoder::Append(std::string& out, std::span<const std::uint8_t> piece) 
       taken = 0;
     }
   }
-  const bool asciiRuns = encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::EucJp;
+  const bool asciiRuns = encoding_ == TextEncoding::Utf8;
   while (at < piece.size()) {
-    if (asciiRuns && piece[at] < 0x80) {
+    if (encoding_ == TextEncoding::EucJp) {
+      at = AppendPlainEuc(out, piece, at);
+      if (at == piece.size()) break;
+    } else if (asciiRuns && piece[at] < 0x80) {
       // Runs of ASCII are most of many texts: copied whole, not a byte at a time.
       const auto end = std::find_if(piece.begin() + static_cast<std::ptrdiff_t>(at), piece.end(),
                                     [](std::uint8_t b) { return b >= 0x80; });
