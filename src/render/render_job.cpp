@@ -73,7 +73,17 @@ std::string DecodedText(const ascii::AsciiScreen& screen, const document::Docume
   options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   std::string converted;
   const std::span<const std::uint8_t> raw = doc.Contiguous(doc.Length());
-  if (ascii::ConvertForDisplay(raw, options, converted)) return platform::codepage::ToUtf8(converted);
+  // A final 0x00 shown as 0x1A is half of a UTF-16 code unit: UTF-16 reads the 0x00 it is,
+  // as the ASCII screen does.
+  std::span<const std::uint8_t> text = raw;
+  std::vector<std::uint8_t> real;
+  if (const document::Offset nul = doc.ShownNulAt();
+      nul >= 0 && !doc.ShownNulWritten() && static_cast<std::uint64_t>(nul) < raw.size()) {
+    real.assign(raw.begin(), raw.end());
+    real[static_cast<std::size_t>(nul)] = 0;
+    if (ascii::ChooseDisplay(real, options).Utf16()) text = real;
+  }
+  if (ascii::ConvertForDisplay(text, options, converted)) return platform::codepage::ToUtf8(converted);
   return platform::codepage::ToUtf8(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
 }
 
