@@ -3,7 +3,7 @@
 # generated inputs, and prints the ratios (Tyld CPU time / peer CPU time, median of the
 # alternating runs). Not part of ctest: it takes a few minutes and a few GB of disk.
 #   REPEAT=N   runs per side (default 3)       WORK=DIR   where the inputs go (default /tmp/tyld-peers)
-#   ONLY="pdf hex first big"   the rows to run (default all)
+#   ONLY="pdf first mixed find hex big bigtext"   the rows to run (default all)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,7 +12,7 @@ tyld=$(readlink -f "$tyld")
 [ -x "$tyld" ] || { echo "peers.sh: no tyld-render at $tyld (build it, or pass its path)" >&2; exit 2; }
 repeat=${REPEAT:-3}
 work=${WORK:-/tmp/tyld-peers}
-only=${ONLY:-pdf first hex big}
+only=${ONLY:-pdf first mixed find hex big bigtext}
 mkdir -p "$work"
 
 # The peers come from Debian packages.
@@ -49,6 +49,31 @@ if [ ! -s "$sjis1m" ]; then
 fi
 sjis100m=$work/ja-100m.txt
 [ -s "$sjis100m" ] || for _ in $(seq 100); do cat "$sjis1m"; done > "$sjis100m"
+# Mixed lines: ASCII, Japanese, TABs, long lines, CR LF and LF, about 100 MB.
+mixed100m=$work/mixed-100m.txt
+if [ ! -s "$mixed100m" ]; then
+  LC_ALL=C awk 'BEGIN {
+    srand(11); n = 0
+    while (n < 104857600) {
+      k = int(rand() * 20); len = (k == 0) ? 300 : 10 + int(rand() * 70); line = ""
+      for (i = 0; i < len; i++) {
+        r = rand()
+        if (r < 0.4) { t = 64 + int(rand() * 188); if (t >= 127) t++; line = line sprintf("%c%c", 137 + int(rand() * 15), t) }
+        else if (r < 0.45 && i % 16 == 0) { line = line "\t" }
+        else { line = line sprintf("%c", 33 + int(rand() * 90)) }
+      }
+      printf "%s%s", line, (k < 10) ? "\r\n" : "\n"; n += length(line) + 2
+    }
+  }' > "$mixed100m"
+fi
+sjis1g=$work/ja-1g.txt
+case " $only " in *" find "*)
+  [ -s "$sjis1g" ] || for _ in $(seq 10); do cat "$sjis100m"; done > "$sjis1g" ;;
+esac
+sjis2g5=$work/ja-2g5.txt
+case " $only " in *" bigtext "*)
+  [ -s "$sjis2g5" ] || for _ in $(seq 25); do cat "$sjis100m"; done > "$sjis2g5" ;;
+esac
 bin10m=$work/bin-10m.bin
 [ -s "$bin10m" ] || head -c $((10 * 1024 * 1024)) /dev/urandom > "$bin10m"
 bin1g=$work/bin-1g.bin
@@ -92,10 +117,16 @@ for what in $only; do
     first) pair first "first sheet of 100 MB text / iconv of all" \
            "$tyld" --format txt --pages 1-1 --out "$work/first.txt" "$sjis100m" -- \
            sh -c 'iconv -f CP932 -t UTF-8 "$1" > "$2"' iconv "$sjis100m" "$work/ja-100m.utf8" ;;
+    mixed) pair mixed "first sheet of 100 MB mixed text / iconv" \
+           "$tyld" --format txt --pages 1-1 --out "$work/first-mixed.txt" "$mixed100m" -- \
+           sh -c 'iconv -f CP932 -t UTF-8 "$1" > "$2"' iconv "$mixed100m" "$work/mixed-100m.utf8" ;;
+    find) pair find "--find in 1 GB Japanese text / grep -F -c" \
+           "$tyld" --find "Tyld5 Tyld5" --out "$work/find.txt" "$sjis1g" -- \
+           sh -c 'grep -F -c "$1" "$2" > "$3" || [ $? -eq 1 ]' grep "Tyld5 Tyld5" "$sjis1g" "$work/grep.txt" ;;
     hex) pair hex "10 MB binary -> hex text / xxd" \
            "$tyld" --screen binary --format txt --out "$work/bin-10m.txt" "$bin10m" -- \
            sh -c 'xxd "$1" > "$2"' xxd "$bin10m" "$work/bin-10m.xxd" ;;
-    big) ;;
+    big|bigtext) ;;
     *) echo "peers.sh: unknown row '$what'" >&2; exit 2 ;;
   esac
 done
@@ -118,4 +149,17 @@ case " $only " in
       printf '| %-31s | %7.2f s | %7.2f s | %5d MB |\n' "page $([ $w = first ] && echo 1 || echo "$pages")" \
         "$(col "big-$w" 2)" "$(col "big-$w" 1)" "$(( $(col "big-$w" 3) / 1024 ))"
     done ;;
+esac
+
+case " $only " in
+  *" bigtext "*)
+    # The first sheet of a 2.5 GB text: time and peak memory against the file's size.
+    rm -f "$work/bigtext.times"
+    for _ in $(seq "$repeat"); do run bigtext "$tyld" --format txt --pages 1-1 --out /dev/null "$sjis2g5"; done
+    size=$(stat -c %s "$sjis2g5")
+    echo
+    echo "| First sheet of a 2.5 GB text | wall      | CPU       | peak RSS | RSS / file |"
+    echo "|------------------------------|-----------|-----------|----------|------------|"
+    printf '| %-28s | %7.2f s | %7.2f s | %5d MB | %9.3fx |\n' "$(basename "$sjis2g5")" "$(col bigtext 2)" "$(col bigtext 1)" \
+      "$(( $(col bigtext 3) / 1024 ))" "$(awk -v r="$(col bigtext 3)" -v s="$size" 'BEGIN { print r * 1024 / s }')" ;;
 esac

@@ -74,7 +74,7 @@ void AsciiScreen::InstallRows(RowIndex rows, DisplaySource source) {
 }
 
 bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
-  if (options_.TextWidth || !UpdateRowsAfterEdit(source_, rows_, first, end, options_)) return false;
+  if (options_.TextWidth || !UpdateRowsOfEdit(workspace_.document, source_, rows_, first, end, options_)) return false;
   DropSheets();
   SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), workspace_.live.ascii, layout, CurrentSheet);
   return true;

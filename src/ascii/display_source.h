@@ -35,6 +35,8 @@ class DisplaySource {
   // a line start only.
   [[nodiscard]] bool AnyStart() const { return !encoding_; }
   [[nodiscard]] bool Converted() const { return encoding_.has_value(); }
+  // The rows are cut from the document's own bytes as they are.
+  [[nodiscard]] bool ShowsDocument() const { return doc_ != nullptr && !encoding_; }
 
   // Reads the display bytes a part at a time from a source offset (the start, or a
   // checkpoint's).

@@ -21,6 +21,7 @@ constexpr document::Offset kCheckAsideFrom = document::Offset{4} << 20;
 struct CheckedText {
   bool complete = false;      // every piece was read and looked at (not stopped)
   std::int64_t refused = -1;  // the refused byte, or -1
+  bool clean = false;         // not a byte that may refuse a text (so no edit exposes one)
 };
 
 // The text check over the document: over its bytes, or over the code units of UTF-16
@@ -60,7 +61,7 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoi
     TextCheck check;
     if (!walk([&](std::span<const std::uint8_t> bytes) { return (refused = check.Walk(bytes)) < 0; })) return {};
   }
-  return {true, refused};
+  return {true, refused, !mayRefuse};
 }
 
 }  // namespace
@@ -179,7 +180,21 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   }
   if (choice.kind == DisplayChoice::Kind::Converted) scanned.convertedFrom = choice.encoding;
   scanned.utf8Applied = choice.Utf8();
+  scanned.clean = checked.clean && source.ShowsDocument();
   return scanned;
+}
+
+bool UpdateRowsOfEdit(const document::DocumentBuffer& doc, const DisplaySource& source, RowIndex& index,
+                      std::int64_t first, std::int64_t end, const TextModelOptions& options) {
+  // What is shown was chosen from the first bytes (or from all of an HTML file), a byte that
+  // may refuse the text is looked for over all of it, and a final 0x00 is shown as 0x1A:
+  // an edit there may change more than the rows around it.
+  const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(doc.Length()), SIZE_MAX));
+  if (!index.clean || static_cast<std::uint64_t>(first) < DisplayChoiceBytes(length, options) || end >= doc.Length())
+    return false;
+  const std::vector<std::uint8_t> written = doc.ReadRange(first, end - first);
+  if (static_cast<std::int64_t>(written.size()) != end - first || TextCheck::MayRefuse(written)) return false;
+  return UpdateRowsAfterEdit(source, index, first, end, options);
 }
 
 }  // namespace tyld::ascii

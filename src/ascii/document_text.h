@@ -23,4 +23,11 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
                        const std::function<void(const RowIndex&)>& progress = {},
                        std::size_t partBytes = std::size_t{64} << 10);
 
+// After bytes [first, end) of the document changed in place: its rows cut again where they
+// changed (UpdateRowsAfterEdit), when that is all the change does to them; false when the
+// document is to be indexed again (the bytes shown may be chosen or refused anew, or are
+// not the document's own).
+bool UpdateRowsOfEdit(const document::DocumentBuffer& doc, const DisplaySource& source, RowIndex& index,
+                      std::int64_t first, std::int64_t end, const TextModelOptions& options);
+
 }  // namespace tyld::ascii

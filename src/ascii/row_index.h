@@ -40,6 +40,7 @@ struct RowIndex {
   bool utf8Applied = false;
   std::optional<platform::TextEncoding> convertedFrom;  // the text shown was converted from it
   bool wasText = false;   // the build ended well (the data is shown as text)
+  bool clean = false;     // the document itself shown, and not a byte in it that may refuse it
   std::vector<BuildFailure> failures;
 
   [[nodiscard]] std::int64_t ColumnPageCount() const {

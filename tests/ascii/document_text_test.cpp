@@ -293,6 +293,41 @@ TEST(DocumentText, RowsCutAgainAfterAnEditAreThoseOfAWholeCut) {
   }
 }
 
+// The screen cuts the rows of an edit again only where that is all the edit changes: not
+// for a byte that refuses the text, nor in the first bytes (they choose the encoding), nor
+// in text shown converted.
+TEST(DocumentText, AnEditIsCutAgainInPlaceOnlyWhereItChangesNothingElse) {
+  const std::string body = Mixed(300000);
+  const struct {
+    const char* name;
+    document::Offset offset;
+    std::uint8_t value;
+    bool utf8;
+    bool inPlace;
+  } edits[] = {
+      {"a letter", 200000, 'Q', false, true},
+      {"a control byte", 200000, 0x01, false, false},
+      {"in the first bytes", 100, 'Q', false, false},
+      {"text shown converted", 200000, 'Q', true, false},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    o.DocExt = doc.Ext();
+    if (e.utf8) o.Encoding = platform::TextEncoding::Utf8;
+    DisplaySource source;
+    RowIndex index = IndexDocument(doc, o, source);
+    const document::ByteWrite write{e.offset, e.value};
+    ASSERT_TRUE(doc.WriteBytes({&write, 1}));
+    EXPECT_EQ(UpdateRowsOfEdit(doc, source, index, e.offset, e.offset + 1, o), e.inPlace);
+    if (!e.inPlace) continue;
+    DisplaySource fresh;
+    EXPECT_EQ(index, IndexDocument(doc, o, fresh));
+  }
+}
+
 
 // Every text of the generated corpus in every encoding, detected and asked for, shows the
 // characters Python decodes it to (through code page 932) on the ASCII screen, UTF-16 with

@@ -3,16 +3,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "ascii/ascii_layout.h"
+#include "ascii/document_text.h"
+#include "ascii/row_scan.h"
 #include "ascii/sheet_painter.h"
 #include "ascii/sheet_text.h"
 #include "ascii/text_model.h"
 #include "binary/binary_layout.h"
 #include "binary/page_painter.h"
 #include "binary/page_text.h"
+#include "document/document_buffer.h"
 #include "platform/recording_canvas.h"
 #include "search/string_search.h"
 
@@ -21,6 +25,42 @@ namespace {
 constexpr std::size_t kHeader = 16;
 
 using namespace tyld;
+
+// The rows of a text as one block (as a row.text string each).
+std::vector<std::string> RowTexts(const ascii::TextModel& m) {
+  std::vector<std::string> out;
+  for (const ascii::TextRow& row : m.TextRows()) {
+    std::string s;
+    for (int b = 0; b < row.BlockCount; ++b) {
+      const ascii::TextBlock& block = m.TextBlocks()[static_cast<std::size_t>(row.FirstBlock + b)];
+      s += std::string(m.BlockText(block)) + "@" + std::to_string(block.Color) + "|";
+    }
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The screen's way to the rows (an index read in small parts, rows cut again from its
+// checkpoints) gives the rows of the whole build; a byte written then gives, cut again from
+// the checkpoint before it, the index of a fresh cut.
+void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const ascii::TextModelOptions& options,
+             const ascii::TextModel& whole) {
+  document::DocumentBuffer buffer;
+  buffer.LoadBytes(doc, std::string("/tmp/f") + std::string(options.DocExt));
+  ascii::DisplaySource source;
+  ascii::RowIndex index = ascii::IndexDocument(buffer, options, source, {}, 1 + h[14] % 64);
+  if (index.wasText != (whole.LastBuildWasText() == 1) || index.totalRows != whole.TotalRows()) __builtin_trap();
+  if (RowTexts(ascii::LayoutRows(source, index, 0, index.totalRows, options)) != RowTexts(whole)) __builtin_trap();
+  if (doc.empty() || !index.wasText) return;
+  const auto at = static_cast<document::Offset>(h[15] * 131 % doc.size());
+  const document::ByteWrite write{at, h[12]};
+  if (!buffer.WriteBytes({&write, 1})) return;
+  if (!ascii::UpdateRowsAfterEdit(source, index, at, at + 1, options)) return;
+  const ascii::RowIndex fresh = ascii::ScanRows(source, options);
+  if (fresh.checkpoints != index.checkpoints || fresh.totalRows != index.totalRows ||
+      fresh.visibleBytes != index.visibleBytes)
+    __builtin_trap();
+}
 
 void Ascii(const std::uint8_t* h, std::span<const std::uint8_t> doc) {
   settings::AsciiPageFormat fmt;
@@ -48,6 +88,7 @@ void Ascii(const std::uint8_t* h, std::span<const std::uint8_t> doc) {
   options.AscTabWidth = fmt.AscTabWidth;
   ascii::TextModel model;
   ascii::BuildTextModel(model, doc, options);
+  Indexed(h, doc, options, model);
   int current = 0;
   const int sheets = ascii::UpdateSheetCount(model.ColumnPageCount(), fmt, layout, current);
 
