@@ -95,10 +95,27 @@ std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
 }
 
 std::int64_t Utf16TextCheck::Walk(std::span<const std::uint8_t> piece) {
+  // The control units that refuse the text, as bits: a test without a branch or a look-up,
+  // so a block of units is settled by one pass the compiler can do side by side.
+  constexpr std::uint32_t kRefusing = [] {
+    std::uint32_t bits = 0;
+    for (unsigned u = 0; u < 0x20; ++u) bits |= kAcceptSteps[u] == 0 ? std::uint32_t{1} << u : 0;
+    return bits;
+  }();
+  constexpr std::size_t kBlock = 256;
   const std::size_t high = littleEndian_ ? 1 : 0;
-  for (std::size_t p = 0; p + 1 < piece.size(); p += 2) {
-    const std::uint8_t low = piece[p + 1 - high];
-    if (piece[p + high] == 0 && kAcceptSteps[low] == 0) return at_ + static_cast<std::int64_t>(p);
+  const std::size_t n = piece.size() & ~std::size_t{1};
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t end = std::min(n, start + kBlock);
+    std::uint32_t found = 0;
+    for (std::size_t p = start; p < end; p += 2) {
+      const std::uint32_t low = piece[p + 1 - high];
+      found |= static_cast<std::uint32_t>(piece[p + high] == 0) & static_cast<std::uint32_t>(low < 0x20) &
+               (kRefusing >> (low & 0x1F));
+    }
+    if ((found & 1) == 0) continue;
+    for (std::size_t p = start; p < end; p += 2)
+      if (piece[p + high] == 0 && kAcceptSteps[piece[p + 1 - high]] == 0) return at_ + static_cast<std::int64_t>(p);
   }
   at_ += static_cast<std::int64_t>(piece.size());
   return -1;

@@ -79,6 +79,25 @@ std::size_t AppendPlainEuc(std::string& out, std::span<const std::uint8_t> s, st
   return at;
 }
 
+// Converts UTF-16 units from s[at] on straight into `out` (one or two bytes each), up to a
+// surrogate or a unit the piece's end cuts: where it stopped. Most text is nothing else.
+std::size_t AppendPlainUtf16(std::string& out, std::span<const std::uint8_t> s, std::size_t at, bool le) {
+  const std::size_t n = s.size();
+  std::size_t w = out.size();
+  out.resize(w + (n - at));  // at most two bytes for a unit of two
+  char* o = out.data();
+  for (; at + 1 < n; at += 2) {
+    const auto u = static_cast<char16_t>(le ? s[at] | (s[at + 1] << 8) : (s[at] << 8) | s[at + 1]);
+    if (u >= 0xD800 && u <= 0xDFFF) break;
+    int code = u < 0x80 ? u : cp::Encode(u);
+    if (code < 0) code = cp::kSubstitute;
+    if (code > 0xFF) o[w++] = static_cast<char>(code >> 8);
+    o[w++] = static_cast<char>(code & 0xFF);
+  }
+  out.resize(w);
+  return at;
+}
+
 bool InRange(std::uint8_t b, std::uint8_t lo, std::uint8_t hi) { return b >= lo && b <= hi; }
 
 }  // namespace
@@ -120,6 +139,9 @@ void TextDecoder::Append(std::string& out, std::span<const std::uint8_t> piece) 
   while (at < piece.size()) {
     if (encoding_ == TextEncoding::EucJp) {
       at = AppendPlainEuc(out, piece, at);
+      if (at == piece.size()) break;
+    } else if (encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be) {
+      at = AppendPlainUtf16(out, piece, at, encoding_ == TextEncoding::Utf16Le);
       if (at == piece.size()) break;
     } else if (asciiRuns && piece[at] < 0x80) {
       // Runs of ASCII are most of many texts: copied whole, not a byte at a time.
