@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 #include <utility>
@@ -147,6 +148,11 @@ bool PdfCanvas::SelectFont(const FontDescription& font) {
     for (int i = 0; i < metrics && 4 * i + 1 < hmtx.size(); ++i) loaded.advances.push_back(U16(hmtx, 4 * i));
     if (loaded.advances.empty()) supported_ = false;
   }
+  // One embedded font for a face at any size, as text extraction groups characters by font.
+  loaded.face = static_cast<int>(fonts_.size());
+  for (const Font& other : fonts_)
+    if (other.raw.familyName() == loaded.raw.familyName() && other.raw.styleName() == loaded.raw.styleName())
+      loaded.face = other.face;
   loaded.font = std::move(f);
   fonts_.push_back(std::move(loaded));
   current_ = static_cast<int>(fonts_.size()) - 1;
@@ -177,50 +183,46 @@ void PdfCanvas::FillColour(Colour c) {
 
 void PdfCanvas::CloseText() {
   if (!inText_) return;
-  page_ += ">] TJ ET\n";
+  page_ += "> Tj\nET\n";
   inText_ = false;
 }
 
-// Each glyph is shown with its own width and then shifted to the next one's place, as text
-// extraction saw Qt's engine place them one by one.
+// Each glyph is shown on its own and the next one placed by a move from it, as Qt's engine
+// wrote them: text extraction lays out a page by the strings shown as well as by where
+// their characters are.
 void PdfCanvas::PutGlyph(Font& f, quint32 glyph, int x, int baseline) {
-  const int px = f.font.pixelSize();
   if (!inText_ || textFont_ != current_ || textY_ != baseline || !fillSet_ || fill_ != color_) {
     CloseText();
     FillColour(color_);
     page_ += "BT /F";
-    page_ += std::to_string(current_);
+    page_ += std::to_string(f.face);
     page_ += ' ';
-    Number(px);
+    Number(f.font.pixelSize());
     page_ += " Tf 1 0 0 -1 ";
     Number(x);
     page_ += ' ';
     Number(baseline);
-    page_ += " Tm [<";
+    page_ += " Tm <";
     inText_ = true;
     textFont_ = current_;
     textY_ = baseline;
-    nextX_ = x;
-  } else if (x != nextX_) {
-    const double shift = x - nextX_;
-    if (shift != lastShift_ || px != lastShiftSize_) {
-      lastShift_ = shift;
-      lastShiftSize_ = px;
-      char buf[40];
-      std::snprintf(buf, sizeof buf, ">%.4f<", -shift * 1000.0 / px);
-      lastShiftText_ = buf;
+  } else {
+    const int move = x - lastX_;
+    if (move != lastMove_) {  // on a grid the move repeats: its text is made once
+      lastMove_ = move;
+      lastMoveText_ = "> Tj\n" + std::to_string(move) + " 0 Td <";
     }
-    page_ += lastShiftText_;
-    nextX_ = x;
+    page_ += lastMoveText_;
   }
+  lastX_ = x;
   static constexpr char kHex[] = "0123456789ABCDEF";
   page_ += kHex[(glyph >> 12) & 0xF];
   page_ += kHex[(glyph >> 8) & 0xF];
   page_ += kHex[(glyph >> 4) & 0xF];
   page_ += kHex[glyph & 0xF];
-  nextX_ += static_cast<double>(AdvanceOf(f, glyph)) * px / f.unitsPerEm;
-  if (f.used.size() <= glyph) f.used.resize(glyph + 1, false);
-  f.used[glyph] = true;
+  std::vector<bool>& used = fonts_[static_cast<std::size_t>(f.face)].used;
+  if (used.size() <= glyph) used.resize(glyph + 1, false);
+  used[glyph] = true;
 }
 
 // The cells as QtCanvas lays them out: one per single-byte character, two per pair, the
@@ -286,7 +288,11 @@ void PdfCanvas::WriteFont(std::size_t index, int id) {
   for (const QChar c : f.raw.familyName())
     if (c.unicode() < 128 && c.isLetterOrNumber()) name += static_cast<char>(c.unicode());
   const double em = f.unitsPerEm;
-  const auto scaled = [em](int v) { return QByteArray::number(static_cast<int>(v * 1000.0 / em)); };
+  // In thousandths of the em to six places, cut as Qt's engine wrote them: text extraction
+  // places characters by the ascent and descent.
+  const auto scaled = [em](int v) {
+    return QByteArray::number(std::trunc(v * 1000.0 / em * 1e6) / 1e6, 'f', 6);
+  };
   const QByteArray head = f.raw.fontTable("head");
   const QByteArray hhea = f.raw.fontTable("hhea");
 
@@ -350,7 +356,9 @@ bool PdfCanvas::Finish(const QString& title, const QString& creator) {
   EndPage();
   QByteArray fonts;
   for (std::size_t i = 0; i < fonts_.size(); ++i) {
-    if (!std::any_of(fonts_[i].used.begin(), fonts_[i].used.end(), [](bool u) { return u; })) continue;
+    if (fonts_[i].face != static_cast<int>(i) ||
+        !std::any_of(fonts_[i].used.begin(), fonts_[i].used.end(), [](bool u) { return u; }))
+      continue;
     const int id = NewObject();
     for (int k = 0; k < 4; ++k) NewObject();
     WriteFont(i, id);

@@ -1,13 +1,14 @@
 #pragma once
 // A canvas that writes a PDF itself, for text pages. Qt's PDF engine spends most of a text
-// document's time on each glyph (a search of the glyphs used so far, a text operator, its
-// compression) and on the embedded font's outlines; here each row is one string of glyph
-// ids and the font a TrueType subset that keeps its ids. It draws fixed-pitch text in
-// plain TrueType fonts and filled rectangles; anything else (another font, a character
+// document's time on each glyph (a linear search of the glyphs used so far) and on the
+// embedded font (every glyph's outline loaded for its width); here glyphs are marked in a
+// table, widths read from the font, the font embedded as a TrueType subset that keeps its
+// glyph ids, and the streams compressed at zlib's fastest level. It draws fixed-pitch text
+// in plain TrueType fonts and filled rectangles; anything else (another font, a character
 // without a glyph, a line) makes it unsupported, and the caller writes the document with
-// Qt's engine instead. Text extraction sees what it saw from Qt's engine: each glyph's own
-// width, then a shift to its cell, and each glyph read as the lowest code unit the font
-// maps to it.
+// Qt's engine instead. Text extraction sees what it saw from Qt's engine: each glyph shown
+// on its own and moved to from the one before, one font for a face at all sizes, the
+// font's ascent and descent, each glyph read as the lowest code unit the font maps to it.
 #include <QByteArray>
 #include <QFont>
 #include <QRawFont>
@@ -65,7 +66,8 @@ class PdfCanvas : public Canvas {
     int unitsPerEm = 1000;
     std::vector<std::uint16_t> advances;       // by glyph, font units
     GlyphMap glyphs;
-    std::vector<bool> used;                    // by glyph
+    int face = 0;                              // the font of the same face embedded for it
+    std::vector<bool> used;                    // by glyph, on the face's font
   };
   [[nodiscard]] std::uint16_t AdvanceOf(const Font& f, quint32 glyph) const;
   void PutGlyph(Font& f, quint32 glyph, int x, int baseline);
@@ -93,16 +95,15 @@ class PdfCanvas : public Canvas {
   std::vector<int> pageIds_;
   std::string page_;                // the content of the page being drawn
   bool pageOpen_ = false;
-  // The open text object: its font, row and where its next glyph would go without a shift.
+  // The open text object: its font, row and where its last glyph went.
   bool inText_ = false;
   int textFont_ = -1;
   int textY_ = 0;
-  double nextX_ = 0;
+  int lastX_ = 0;
   Colour fill_ = 0;
   bool fillSet_ = false;
-  double lastShift_ = 0;            // on a grid the shift repeats: its text is made once
-  int lastShiftSize_ = 0;
-  std::string lastShiftText_;
+  int lastMove_ = 0;
+  std::string lastMoveText_ = "> Tj\n0 0 Td <";
 };
 
 }  // namespace tyld::platform

@@ -63,8 +63,9 @@ class PdfCanvasTest : public ::testing::Test {
   QBuffer buffer_;
 };
 
-// A document of two pages in two colours: every object is where the cross-reference table
-// says, and a PDF reader gets each page's text back, Japanese and ASCII.
+// A document of two pages in two colours and two sizes of a face: every object is where the
+// cross-reference table says, the face is embedded once, and a PDF reader gets each page's
+// text back, Japanese and ASCII.
 TEST_F(PdfCanvasTest, WritesADocumentReadersTakeApart) {
   ASSERT_TRUE(Write([](PdfCanvas& canvas) {
     canvas.PutText(0, 0, "\x8D\x5C\x91\xA2\x89\xF0\x90\xCD ABC");  // 構造解析 ABC
@@ -72,6 +73,8 @@ TEST_F(PdfCanvasTest, WritesADocumentReadersTakeApart) {
     canvas.NewPage();
     canvas.SetTextColor(Rgb(255, 0, 0));
     canvas.PutText(0, 100, "page 2");
+    canvas.SelectFont(Gothic(50));  // the same face smaller: the same embedded font
+    canvas.PutText(0, 300, "small");
   }));
   const std::string text = pdf_.toStdString();
   const std::size_t start = text.rfind("startxref\n");
@@ -86,6 +89,7 @@ TEST_F(PdfCanvasTest, WritesADocumentReadersTakeApart) {
   }
   EXPECT_GT(id, 10);
   EXPECT_NE(text.find("/Count 2"), std::string::npos);
+  EXPECT_EQ(text.find("/FontFile2"), text.rfind("/FontFile2"));
 #ifndef _WIN32
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext missing";
   const QString path = QDir::temp().filePath(QStringLiteral("tyld-pdf-canvas-test.pdf"));
@@ -102,6 +106,7 @@ TEST_F(PdfCanvasTest, WritesADocumentReadersTakeApart) {
   QFile::remove(path);
   EXPECT_NE(read.find("構造解析 ABC"), std::string::npos) << read;
   EXPECT_NE(read.find("page 2"), std::string::npos) << read;
+  EXPECT_NE(read.find("small"), std::string::npos) << read;
 #endif
 }
 
