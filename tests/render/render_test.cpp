@@ -467,6 +467,11 @@ TEST_F(RenderTest, TheEncodingIsDetectedOrAsked) {
   }
   EXPECT_EQ(Run({"--format", "txt", "--out", "-", "--utf8", utf8}), kDone);
   EXPECT_EQ(Rows(out_.str()), std::vector<std::string>{"日"});
+  // The search finds the characters typed, whatever the file's encoding.
+  EXPECT_EQ(Run({"--find", "語", euc}), kDone) << err_.str();
+  EXPECT_EQ(out_.str(), "1\n1 1\n");
+  EXPECT_EQ(Run({"--find", "い", utf16}), kDone) << err_.str();
+  EXPECT_EQ(out_.str(), "1\n1 1\n");
   // The decoded text of UTF-16LE ending in LF: its last unit's 0x00 is no end-of-file mark.
   const std::string lines = Write("u16lf.txt", std::string("\x42\x30\x0A\x00\x44\x30\x0A\x00", 8));  // あ, い
   EXPECT_EQ(Run({"--format", "decoded", "--out", "-", lines}), kDone);
