@@ -63,6 +63,7 @@ const CommandSpec kCommands[] = {
     {Command::CancelByteSearch, "バイトデータサーチ解除 (&R)", S::CancelByteSearch},
     {Command::PositionCalculator, "16進<->10進位置計算(&H)", S::PositionCalculator},
     {Command::ByteEditor, "メンテ(&M)", S::ByteEditor},
+    {Command::ColumnFollowsText, "文字コードをアスキー画面に合わせる", S::ColumnFollowsText},
     {Command::NextHit, "次の該当箇所 (&N)", S::NextHit},
     {Command::PrevHit, "前の該当箇所 (&P)", S::PrevHit},
     {Command::Paste, "貼り付け"},

@@ -21,7 +21,7 @@ enum class Command {
   ScaleDouble, ScaleOriginal, ScaleHalf, ScaleFitWidth, ScaleFitPage,
   StringSearch, CancelStringSearch, Utf8On, Utf8Off, MailDecoded, MailRaw,
   EncodingAuto, EncodingShiftJis, EncodingEucJp, EncodingJis, EncodingUtf8, EncodingUtf16Le, EncodingUtf16Be,
-  ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor,
+  ByteSearch, SequenceSearch, CancelByteSearch, PositionCalculator, ByteEditor, ColumnFollowsText,
   NextHit, PrevHit,
   Paste, Undo, Redo,
 };

@@ -176,6 +176,14 @@ void MainWindow::CreateActions() {
       a->setCheckable(true);
       encodings->addAction(a);
     }
+    if (id == Command::ColumnFollowsText) {
+      a->setCheckable(true);
+      // JIS text shifts with escape sequences anywhere before a byte, so a page alone
+      // cannot tell how to read it.
+      a->setToolTip(QStringLiteral("ダンプの文字欄をアスキー画面の文字コード（選択または自動判定）で表示します。"
+                                   "JIS (ISO-2022-JP) は Shift-JIS のまま表示します。"));
+      a->setStatusTip(a->toolTip());
+    }
     connect(a, &QAction::triggered, this, [this, id] { Run(id); });
     actions_.insert(id, a);
   }
@@ -268,8 +276,10 @@ void MainWindow::BuildMenus() {
     file->addAction(actions_[Command::Close]);
     // Bytes are edited and saved on the binary screen; the keys work on both.
     if (kind == ScreenKind::Binary) add(bar->addMenu(QStringLiteral("編集(&E)")), {Command::Undo, Command::Redo});
-    add(bar->addMenu(QStringLiteral("設定(&D)")),
-        {Command::Font, Command::FontReset, {}, Command::PageFormat, Command::PageFormatReset, {}, Command::DefaultWindowSize});
+    QMenu* settingsMenu = bar->addMenu(QStringLiteral("設定(&D)"));
+    add(settingsMenu, {Command::Font, Command::FontReset, {}, Command::PageFormat, Command::PageFormatReset, {}});
+    if (kind == ScreenKind::Binary) add(settingsMenu, {Command::ColumnFollowsText, {}});
+    add(settingsMenu, {Command::DefaultWindowSize});
     add(bar->addMenu(QStringLiteral("頁指定(&P)")),
         {Command::PrevPage, Command::NextPage, Command::FirstPage, Command::LastPage, {}, Command::Prev10, Command::Next10,
          Command::Prev50, Command::Next50, {}, Command::GoToPage, Command::PageTurnGuide});

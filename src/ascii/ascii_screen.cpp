@@ -62,6 +62,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     return {};
   }
   rows_ = IndexDocument(doc, options_, source_);
+  PublishEncoding();
   SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), live.ascii, layout, CurrentSheet);
   return rows_.failures;
 }
@@ -69,8 +70,14 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
 void AsciiScreen::InstallRows(RowIndex rows, DisplaySource source) {
   rows_ = std::move(rows);
   source_ = std::move(source);
+  PublishEncoding();
   DropSheets();
   SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), workspace_.live.ascii, layout, CurrentSheet);
+}
+
+// The binary screen's character column may read the bytes as this screen does.
+void AsciiScreen::PublishEncoding() {
+  workspace_.live.AscTextEncoding = rows_.convertedFrom.value_or(platform::TextEncoding::ShiftJis);
 }
 
 bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
@@ -135,6 +142,7 @@ std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages:
 void AsciiScreen::NewDocument() {
   CurrentSheet = 0;
   rows_ = RowIndex();
+  PublishEncoding();
   source_ = DisplaySource();
   marks_.clear();
   DropSheets();

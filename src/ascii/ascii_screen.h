@@ -111,6 +111,7 @@ class AsciiScreen final : public pages::PagedScreen {
 
  private:
   void DropSheets() { sheets_.clear(); }
+  void PublishEncoding();
   void FillMarks(TextModel& model) const;
 
   pages::Workspace workspace_;

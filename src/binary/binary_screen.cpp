@@ -3,6 +3,7 @@
 #include <QPrinter>
 
 #include "binary/page_text.h"
+#include "binary/text_cells.h"
 #include "binary/dump_lines.h"
 #include "binary/dump_texts.h"
 #include "binary/page_geometry.h"
@@ -48,7 +49,10 @@ DumpSource BinaryScreen::Source(std::int64_t page) {
   DumpSource s;
   s.docName = docNameSjis_;
   s.length = doc.Length();
-  const ByteRange range = PagesBytes(s.length, workspace_.live.binary, page, page);
+  const settings::LiveSettings& live = workspace_.live;
+  s.text = ColumnEncoding(live.BinColumnFollowsText, live.AscTextEncoding,
+                          doc.ShownNulWritten() ? -1 : doc.ShownNulAt());
+  const ByteRange range = PagesBytes(s.length, live.binary, page, page, s.text.has_value());
   s.base = range.begin;
   pageBytes_.resize(static_cast<std::size_t>(range.end - range.begin));
   const std::int64_t got = doc.Read(range.begin, pageBytes_);

@@ -382,15 +382,23 @@ bool BinaryView::Run(ScreenAction action) {
     case ScreenAction::PrevHit: StepByteHit(false); return true;
     case ScreenAction::Save: tools::SaveOverwrite(this, Shared().document); return true;
     case ScreenAction::SaveAs: tools::SaveAs(this, Shared().document); return true;
+    case ScreenAction::ColumnFollowsText:
+      Shared().live.BinColumnFollowsText = !Shared().live.BinColumnFollowsText;
+      Repaint();
+      return true;
     default: return false;
   }
+}
+
+bool BinaryView::IsChosen(ScreenAction action) const {
+  return action == ScreenAction::ColumnFollowsText && Shared().live.BinColumnFollowsText;
 }
 
 bool BinaryView::CanRun(ScreenAction action) const {
   switch (action) {
     case ScreenAction::ByteSearch: case ScreenAction::CancelByteSearch: case ScreenAction::ByteEditor:
     case ScreenAction::SequenceSearch: case ScreenAction::PositionCalculator:
-    case ScreenAction::NextHit: case ScreenAction::PrevHit:
+    case ScreenAction::NextHit: case ScreenAction::PrevHit: case ScreenAction::ColumnFollowsText:
       return true;
     // A file that could not be read left nothing to save, and no file to write over.
     case ScreenAction::Save: case ScreenAction::SaveAs: return Shared().document.HasDataToSave();

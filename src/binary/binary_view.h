@@ -26,6 +26,7 @@ class BinaryView : public pages::PagedView {
 
   bool Run(pages::ScreenAction action) override;
   [[nodiscard]] bool CanRun(pages::ScreenAction action) const override;
+  [[nodiscard]] bool IsChosen(pages::ScreenAction action) const override;
   [[nodiscard]] pages::ScreenKind Kind() const override { return pages::ScreenKind::Binary; }
   // New document content: back to the first page.
   void ShowNewDocument();

@@ -107,16 +107,18 @@ void BuildCells(const BlockWindow& window, int row, int count, std::int32_t crLf
 }
 
 ByteRange PagesBytes(std::int64_t length, const settings::BinaryPageFormat& fmt, std::int64_t first,
-                     std::int64_t last) {
+                     std::int64_t last, bool text) {
   const DumpPaging paging(length, fmt);
+  const std::int64_t before = text ? kTextLookBack : BlockWindow::kBefore;
+  const std::int64_t after = text ? kTextLookAhead : 1;
   ByteRange r;
-  r.begin = std::clamp<std::int64_t>(paging.FirstOffset(first) - BlockWindow::kBefore, 0, length);
-  r.end = std::clamp<std::int64_t>(paging.FirstOffset(last) + paging.BytesPerPage() + 1, r.begin, length);
+  r.begin = std::clamp<std::int64_t>(paging.FirstOffset(first) - before, 0, length);
+  r.end = std::clamp<std::int64_t>(paging.FirstOffset(last) + paging.BytesPerPage() + after, r.begin, length);
   return r;
 }
 
 PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& fmt, std::int64_t page,
-                     PageVisitor& visitor) {
+                     PageVisitor& visitor, const std::optional<ColumnText>& text) {
   const std::int64_t length = data.length;
   const DumpPaging paging(length, fmt);
   const std::int64_t firstBlock = paging.FirstBlock(page);
@@ -124,7 +126,8 @@ PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& f
   result.first = firstBlock * kBlockBytes;
   result.last = result.first;
 
-  bool carry = CarryAtPageStart(data, result.first);
+  bool carry = !text && CarryAtPageStart(data, result.first);
+  int textCarry = text ? TextCarryAt(data, *text, result.first) : 0;
   BlockWindow window;
   DumpBlock block;
   std::int64_t drawn = 0;
@@ -148,7 +151,10 @@ PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& f
         const std::size_t at = BlockWindow::kBefore + static_cast<std::size_t>(r) * kLineBytes;
         std::memcpy(line.bytes, window.data.data() + at, kLineBytes);
         std::memcpy(line.marks, window.marks.data() + at, kLineBytes);
-        BuildCells(window, r, line.count, fmt.BinCrLfMark, carry, line);
+        if (text)
+          BuildTextCells(data, *text, offset, line.count, fmt.BinCrLfMark, textCarry, line);
+        else
+          BuildCells(window, r, line.count, fmt.BinCrLfMark, carry, line);
       }
       if (block.lineCount > 0) {
         visitor.Block(block);

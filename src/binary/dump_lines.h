@@ -3,10 +3,12 @@
 // it: addresses, byte values with their marks, and the character column built by the
 // character column rule (pairs, CR+LF marks, the carry across lines, blocks and columns).
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
 #include "binary/block_window.h"
+#include "binary/text_cells.h"
 #include "settings/page_format.h"
 
 namespace tyld::binary {
@@ -72,18 +74,20 @@ struct PageOffsets {
 
 // The bytes the walks of pages first..last (0-based) read: theirs, the two before the
 // first (a pair carried over its start) and the one after the last (a pair or CR+LF
-// across its end), within data of `length` bytes.
+// across its end), within data of `length` bytes. A column read as text (`text`) looks
+// further back and ahead (text_cells.h).
 struct ByteRange {
   std::int64_t begin = 0;
   std::int64_t end = 0;  // one past the last
 };
 ByteRange PagesBytes(std::int64_t length, const settings::BinaryPageFormat& fmt, std::int64_t first,
-                     std::int64_t last);
+                     std::int64_t last, bool text = false);
 
 // Walks page `page` (0-based) of the data: columns left to right, blocks top to bottom,
-// until the data ends. Only that page's bytes (and the two before it) are read.
+// until the data ends. Only that page's bytes (and the two before it) are read. With
+// `text` the character column shows the bytes read in that encoding (text_cells.h).
 PageOffsets WalkPage(const DataWindow& data, const settings::BinaryPageFormat& fmt, std::int64_t page,
-                     PageVisitor& visitor);
+                     PageVisitor& visitor, const std::optional<ColumnText>& text = std::nullopt);
 inline PageOffsets WalkPage(std::span<const std::uint8_t> data, std::span<const std::uint8_t> marks,
                             const settings::BinaryPageFormat& fmt, std::int64_t page, PageVisitor& visitor) {
   return WalkPage(DataWindow(data, marks), fmt, page, visitor);

@@ -219,7 +219,7 @@ PageOffsets DrawBinaryPage(Canvas& canvas, const settings::BinaryPageFormat& fmt
   } else {
     PaintVisitor visitor(canvas, geo, fmt, plain, !plain, mainFont, highlightFont, addressDigits,
                          screen ? paint.hitFirst : 0, screen ? paint.hitEnd : 0);
-    offsets = WalkPage(source.Window(), fmt, paint.page, visitor);
+    offsets = WalkPage(source.Window(), fmt, paint.page, visitor, source.text);
   }
 
   // 6. The range line.

@@ -1,6 +1,7 @@
 #pragma once
 // Draws one hex dump page on a canvas, for the screen and the printer alike.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -35,6 +36,8 @@ struct DumpSource {
   // The page's bytes could not be read (the file changed or went since it was opened): the
   // sheet, its footer and range line, and kUnreadableText in place of the dump.
   bool unreadable = false;
+  // How the character column reads the bytes as text; none: Shift-JIS.
+  std::optional<ColumnText> text = std::nullopt;
   [[nodiscard]] std::int64_t Length() const { return length < 0 ? static_cast<std::int64_t>(data.size()) : length; }
   [[nodiscard]] DataWindow Window() const { return DataWindow(data, marks, base, Length()); }
 };

@@ -179,7 +179,7 @@ void AppendPageText(std::string& out, const settings::BinaryPageFormat& fmt, con
     out += "\n";
   } else {
     TextVisitor visitor(out, fmt.BinHexCase == 1, AddressDigits(length));
-    WalkPage(source.Window(), fmt, page, visitor);
+    WalkPage(source.Window(), fmt, page, visitor, source.text);
   }
   out += "--- footer ---\n";
   if (fmt.BinPageNoMode != settings::PageNumberPlace::Off && options.pageNumbers)

@@ -20,6 +20,7 @@ enum class ScreenAction {
   EncodingAuto, EncodingShiftJis, EncodingEucJp, EncodingJis, EncodingUtf8, EncodingUtf16Le, EncodingUtf16Be,
   // The binary screen
   ByteSearch, CancelByteSearch, SequenceSearch, PositionCalculator, ByteEditor, Save, SaveAs,
+  ColumnFollowsText,
 };
 
 class ScreenCommands {

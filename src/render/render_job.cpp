@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,12 +22,15 @@
 #include "document/startup_state.h"
 #include "ascii/ascii_layout.h"
 #include "ascii/ascii_screen.h"
+#include "ascii/display_encoding.h"
+#include "ascii/text_model.h"
 #include "ascii/sheet_painter.h"
 #include "binary/binary_screen.h"
 #include "binary/dump_lines.h"
 #include "mail/mail_decoder.h"
 #include "pages/paged_screen.h"
 #include "platform/codepage.h"
+#include "platform/encoding_detection.h"
 #include "platform/output_file.h"
 #include "platform/pdf_canvas.h"
 #include "platform/print_job.h"
@@ -62,6 +66,22 @@ PageIndex NumberOf(const RenderOptions& o, PageIndex first, PageIndex page) {
   const PageIndex start = o.pageNumber == -1 ? first : o.pageNumber;
   const PageIndex limit = std::numeric_limits<PageIndex>::max();
   return start > limit - (page - first) ? limit : start + (page - first);
+}
+
+// The encoding the ASCII screen reads the document in (chosen, else detected from its
+// start), without cutting its rows.
+platform::TextEncoding TextEncodingOf(const ascii::AsciiScreen& screen, const document::DocumentBuffer& doc) {
+  ascii::TextModelOptions options;
+  options.DocExt = doc.Ext();
+  options.EmlMode = screen.EmlMode;
+  options.Encoding = screen.Encoding;
+  const auto length = static_cast<std::size_t>(doc.Length());
+  std::size_t headBytes = ascii::DisplayChoiceBytes(length, options);
+  // As the ASCII screen does: an HTML file too big to hold is judged by its start.
+  if (headBytes > ascii::kMaxTextBytes) headBytes = std::min(length, platform::kDetectionBytes + 1);
+  const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
+  const ascii::DisplayChoice choice = ascii::ChooseDisplay(head, options);
+  return choice.kind == ascii::DisplayChoice::Kind::Converted ? choice.encoding : platform::TextEncoding::ShiftJis;
 }
 
 // The bytes the ASCII screen shows, as UTF-8.
@@ -328,9 +348,13 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
     return kNothingToPrint;
   }
 
-  if (o.screen == Screen::Ascii) {
+  if (o.screen == Screen::Ascii || o.binaryFollowsEncoding) {
     asciiScreen.NewDocument();
     asciiScreen.Encoding = o.encoding;
+  }
+  if (o.screen == Screen::Binary && o.binaryFollowsEncoding) {
+    live.BinColumnFollowsText = true;
+    live.AscTextEncoding = TextEncodingOf(asciiScreen, doc);
   }
   // The decoded text needs no rows: a mail is decoded once, for it.
   if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);

@@ -56,6 +56,10 @@ constexpr OptionInfo kOptions[] = {
      "アスキー画面での入力の文字コード（省略時 auto: 自動判定）。",
      "--encoding needs auto, shift_jis, euc-jp, iso-2022-jp, utf-8, utf-16le or utf-16be"},
     {"utf8", nullptr, "Read the input as UTF-8 (--encoding utf-8).", "入力を UTF-8 として読む（--encoding utf-8）。", nullptr},
+    {"binary-encoding-follows", nullptr,
+     "The binary screen's character column reads the input in --encoding (auto: detected) "
+     "instead of Shift-JIS; JIS stays Shift-JIS.",
+     "バイナリ画面の文字欄を --encoding の文字コード（auto: 自動判定）で表示（JIS は Shift-JIS のまま）。", nullptr},
     {"line-break-rules", "on|off",
      "Japanese line-breaking rules on the ASCII screen (default: as tyld.ini beside the settings file).",
      "アスキー画面の禁則処理（省略時は設定ファイルと同じフォルダの tyld.ini のとおり）。",
@@ -242,6 +246,7 @@ ParseResult ParseRenderArguments(const std::vector<std::string>& args) {
   if (isSet("page-number") && (!ToInt(value("page-number"), o.pageNumber) || o.pageNumber < -1))
     return fail("--page-number needs a number of -1 or more");
   o.mono = isSet("mono");
+  o.binaryFollowsEncoding = isSet("binary-encoding-follows");
   if (isSet("orientation")) {
     const std::string v = value("orientation");
     if (v == "portrait") o.orientation = 1;

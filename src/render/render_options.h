@@ -24,6 +24,7 @@ struct RenderOptions {
   std::string settingsPath;  // "" = YDsettei.bin in the current directory when present
   bool colTag = false;
   std::optional<platform::TextEncoding> encoding;  // the input is read in; none: detected
+  bool binaryFollowsEncoding = false;  // the binary screen's character column reads it too
   int lineBreakRules = -1;   // -1 as tyld.ini beside the settings file says, 0 off, 1 on
   std::optional<std::string> printName;
   std::string printer;       // "" = the built-in PDF printer

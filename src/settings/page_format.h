@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/font_description.h"
+#include "platform/text_encoding.h"
 
 namespace tyld::settings {
 
@@ -114,6 +115,11 @@ struct LiveSettings {
   bool AscLineBreakRules = false;
   ZoomFit AscZoomFit = ZoomFit::None;
   ZoomFit BinZoomFit = ZoomFit::None;
+  // The binary screen's character column reads the bytes in the ASCII screen's encoding
+  // (off: Shift-JIS); that encoding, chosen or detected, as the ASCII screen last read the
+  // document.
+  bool BinColumnFollowsText = false;
+  platform::TextEncoding AscTextEncoding = platform::TextEncoding::ShiftJis;
 };
 
 }  // namespace tyld::settings

@@ -137,6 +137,22 @@ TEST_F(RenderTest, AsciiTextReproducesAShiftJisFile) {
   EXPECT_EQ(squeeze(joined), squeeze(expected));
 }
 
+// The binary column follows the text's encoding only when asked: detected, or as given.
+TEST_F(RenderTest, BinaryColumnFollowsTheEncodingWhenAsked) {
+  const std::string path = Write("u8.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88\n");
+  const auto firstLine = [this](std::vector<std::string> args) {
+    out_.str({});
+    args.insert(args.end(), {"--screen", "binary", "--format", "txt", "--out", "-"});
+    EXPECT_EQ(Run(args), kDone) << err_.str();
+    const std::string text = out_.str();
+    const std::size_t at = text.find("000000: ");
+    return at == std::string::npos ? std::string() : text.substr(at + 58, text.find('\n', at) - at - 58);
+  };
+  EXPECT_EQ(firstLine({"--binary-encoding-follows", path}), "日 本 語 の テ キ");
+  EXPECT_EQ(firstLine({"--binary-encoding-follows", "--encoding", "shift_jis", path}), firstLine({path}));
+  EXPECT_NE(firstLine({path}), "日 本 語 の テ キ");
+}
+
 TEST_F(RenderTest, BinaryTextListsEveryByteAtItsAddress) {
   std::string data(300000, '\0');
   std::mt19937 rng(11);
