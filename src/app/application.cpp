@@ -143,6 +143,7 @@ bool Application::CreateMainFrame() {
   }
   const std::string sideOptions = settings::SideOptionsPath(shared_.paths.SettingsPath);
   shared_.live.AscLineBreakRules = settings::ReadLineBreakRules(sideOptions);
+  shared_.live.BinColumnFollowsText = settings::ReadColumnFollowsText(sideOptions);
   shared_.live.AscZoomFit = settings::ReadZoomFit(sideOptions, true);
   shared_.live.BinZoomFit = settings::ReadZoomFit(sideOptions, false);
   const settings::UnprintMargins& u = shared_.live.unprint;

@@ -17,6 +17,8 @@
 #include "tools/sequence_search_window.h"
 #include "search/search_state.h"
 #include "settings/page_format.h"
+#include "settings/settings_file.h"
+#include "settings/side_options.h"
 
 namespace tyld::binary {
 namespace {
@@ -382,12 +384,19 @@ bool BinaryView::Run(ScreenAction action) {
     case ScreenAction::PrevHit: StepByteHit(false); return true;
     case ScreenAction::Save: tools::SaveOverwrite(this, Shared().document); return true;
     case ScreenAction::SaveAs: tools::SaveAs(this, Shared().document); return true;
-    case ScreenAction::ColumnFollowsText:
-      Shared().live.BinColumnFollowsText = !Shared().live.BinColumnFollowsText;
-      Repaint();
-      return true;
+    case ScreenAction::ColumnFollowsText: ToggleColumnFollowsText(); return true;
     default: return false;
   }
+}
+
+void BinaryView::ToggleColumnFollowsText() {
+  const pages::Workspace& shared = Shared();
+  bool& on = shared.live.BinColumnFollowsText;
+  on = !on;
+  // Kept beside the settings file for the next start, as the other display switches are.
+  if (const std::string& path = shared.paths.SettingsPath; !path.empty() && shared.paths.WriteAtClose)
+    settings::WriteColumnFollowsText(settings::SideOptionsPath(path), on);
+  Repaint();
 }
 
 bool BinaryView::IsChosen(ScreenAction action) const {

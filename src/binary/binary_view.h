@@ -75,6 +75,7 @@ class BinaryView : public pages::PagedView {
   void OpenByteEditor();
   void OpenSequenceSearch();
   void RunSequenceSearch();
+  void ToggleColumnFollowsText();
   // Clears the sequence results and searches the data on a worker; `notify` shows the
   // search's message when it ends (not for one made again after an edit).
   void StartSequenceSearch(bool notify);

@@ -7,10 +7,27 @@
 namespace tyld::settings {
 namespace {
 constexpr char kLineBreakRulesKey[] = "ascii/lineBreakRules";
+constexpr char kColumnFollowsTextKey[] = "binary/columnFollowsText";
 
 QString ZoomFitKey(bool ascii) { return ascii ? QStringLiteral("ascii/zoomFit") : QStringLiteral("binary/zoomFit"); }
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+bool ReadSwitch(const std::string& iniPath, const char* key) {
+  if (!QFileInfo(Q(iniPath)).isFile()) return false;
+  const QSettings ini(Q(iniPath), QSettings::IniFormat);
+  if (ini.status() != QSettings::NoError) return false;
+  // QVariant would take any word but "false" for true: only the two words written count.
+  const QString value = ini.value(QLatin1String(key)).toString().trimmed().toLower();
+  return value == QLatin1String("true");
+}
+
+bool WriteSwitch(const std::string& iniPath, const char* key, bool on) {
+  QSettings ini(Q(iniPath), QSettings::IniFormat);
+  ini.setValue(QLatin1String(key), on);
+  ini.sync();
+  return ini.status() == QSettings::NoError;
+}
 }  // namespace
 
 std::string SideOptionsPath(std::string_view settingsPath) {
@@ -20,20 +37,12 @@ std::string SideOptionsPath(std::string_view settingsPath) {
   return path;
 }
 
-bool ReadLineBreakRules(const std::string& iniPath) {
-  if (!QFileInfo(Q(iniPath)).isFile()) return false;
-  const QSettings ini(Q(iniPath), QSettings::IniFormat);
-  if (ini.status() != QSettings::NoError) return false;
-  // QVariant would take any word but "false" for true: only the two words written count.
-  const QString value = ini.value(QLatin1String(kLineBreakRulesKey)).toString().trimmed().toLower();
-  return value == QLatin1String("true");
-}
+bool ReadLineBreakRules(const std::string& iniPath) { return ReadSwitch(iniPath, kLineBreakRulesKey); }
+bool WriteLineBreakRules(const std::string& iniPath, bool on) { return WriteSwitch(iniPath, kLineBreakRulesKey, on); }
 
-bool WriteLineBreakRules(const std::string& iniPath, bool on) {
-  QSettings ini(Q(iniPath), QSettings::IniFormat);
-  ini.setValue(QLatin1String(kLineBreakRulesKey), on);
-  ini.sync();
-  return ini.status() == QSettings::NoError;
+bool ReadColumnFollowsText(const std::string& iniPath) { return ReadSwitch(iniPath, kColumnFollowsTextKey); }
+bool WriteColumnFollowsText(const std::string& iniPath, bool on) {
+  return WriteSwitch(iniPath, kColumnFollowsTextKey, on);
 }
 
 ZoomFit ReadZoomFit(const std::string& iniPath, bool ascii) {

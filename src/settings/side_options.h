@@ -19,6 +19,11 @@ inline constexpr char kSideOptionsFileName[] = "tyld.ini";
 // Writes the key, keeping the file's other keys; false when the file cannot be written.
 bool WriteLineBreakRules(const std::string& iniPath, bool on);
 
+// The binary screen's character column following the ASCII screen's encoding (key
+// binary/columnFollowsText); read as the line-breaking rules are.
+[[nodiscard]] bool ReadColumnFollowsText(const std::string& iniPath);
+bool WriteColumnFollowsText(const std::string& iniPath, bool on);
+
 // A screen's zoom fit (keys ascii/zoomFit and binary/zoomFit: "width", "page" or "none");
 // anything else reads as none.
 [[nodiscard]] ZoomFit ReadZoomFit(const std::string& iniPath, bool ascii);

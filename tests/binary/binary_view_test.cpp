@@ -81,6 +81,26 @@ TEST_F(TyldViewTest, TitleShowsThePagesOffsets) {
   EXPECT_TRUE(view.TitleText().endsWith(QStringLiteral("Landscape")));
 }
 
+// The menu switch makes the character column read the ASCII screen's encoding; a page
+// that begins inside a character reads back before its start to find it.
+TEST_F(TyldViewTest, ColumnFollowsTheTextEncodingWhenSwitchedOn) {
+  std::string text = std::string(253, 'a') + "\xF0\x9F\x98\x80";  // a four-byte character across the page end
+  for (int i = 0; i < 40; ++i) text += "\xE6\x9C\xAC";         // 本
+  BinaryView view(state_.workspace);
+  view.resize(900, 700);
+  view.show();
+  Load(text);
+  state_.live.AscTextEncoding = platform::TextEncoding::Utf8;  // as the ASCII screen read it
+  EXPECT_EQ(view.Screen().PageText(1, 0).find("本"), std::string::npos) << "off: Shift-JIS";
+  EXPECT_FALSE(view.IsChosen(pages::ScreenAction::ColumnFollowsText));
+  ASSERT_TRUE(view.Run(pages::ScreenAction::ColumnFollowsText));
+  EXPECT_TRUE(view.IsChosen(pages::ScreenAction::ColumnFollowsText));
+  EXPECT_NE(view.Screen().PageText(0, 0).find(std::string(13, 'a') + "・\n"), std::string::npos);
+  EXPECT_NE(view.Screen().PageText(1, 0).find("000100: 80 E6 9C AC E6 9C AC E6  9C AC E6 9C AC E6 9C AC   本 本 本 本 本\n"), std::string::npos) << view.Screen().PageText(1, 0);
+  view.Run(pages::ScreenAction::ColumnFollowsText);
+  EXPECT_EQ(view.Screen().PageText(1, 0).find("本"), std::string::npos);
+}
+
 TEST_F(TyldViewTest, ScrollingLineByLineAndTheWheelTurnThePage) {
   BinaryView view(state_.workspace);
   view.resize(900, 700);

@@ -30,6 +30,20 @@ TEST(SideOptions, LineBreakRulesRoundTripAndKeepOtherKeys) {
   EXPECT_NE(text.find("key=kept"), std::string::npos) << text;
 }
 
+// The binary column switch has a key of its own beside the line-breaking rules.
+TEST(SideOptions, ColumnSwitchKeptApartFromLineBreakRules) {
+  QTemporaryDir dir;
+  const std::string path = dir.filePath(QStringLiteral("tyld.ini")).toStdString();
+  EXPECT_FALSE(ReadColumnFollowsText(path)) << "no file: off";
+  ASSERT_TRUE(WriteLineBreakRules(path, true));
+  EXPECT_FALSE(ReadColumnFollowsText(path));
+  ASSERT_TRUE(WriteColumnFollowsText(path, true));
+  ASSERT_TRUE(WriteLineBreakRules(path, false));
+  EXPECT_TRUE(ReadColumnFollowsText(path));
+  ASSERT_TRUE(WriteColumnFollowsText(path, false));
+  EXPECT_FALSE(ReadColumnFollowsText(path));
+}
+
 TEST(SideOptions, ACorruptFileReadsAsOff) {
   QTemporaryDir dir;
   const std::string path = dir.filePath(QStringLiteral("tyld.ini")).toStdString();
