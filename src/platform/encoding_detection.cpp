@@ -166,13 +166,15 @@ Reading ReadUtf8(Bytes s, bool whole) {
 
 // How Japanese the head reads as UTF-16 of one byte order: the number of ASCII, kana and
 // full-width units, or nothing when units no text holds (controls, unpaired surrogates,
-// private use, scripts Japanese text does not mix in) pass one in fifty, or when those
-// plainly textual units are not the most (a few bytes of Shift-JIS with a NUL or a bad pair
-// read as UTF-16 are mostly kanji and symbols).
+// private use, scripts Japanese text does not mix in) pass one in fifty, or when those units
+// and the kanji of code page 932 are not the most (a few bytes of Shift-JIS with a NUL or a
+// bad pair read as UTF-16 are mostly rare ideographs and symbols). Two units are too few to
+// tell from a few eight-bit bytes.
 std::optional<std::size_t> Utf16Score(Bytes s, bool le) {
   const std::size_t units = s.size() / 2;
-  if (units == 0) return std::nullopt;
+  if (units < 3) return std::nullopt;
   std::size_t strong = 0;
+  std::size_t kanji = 0;
   std::size_t bad = 0;
   for (std::size_t i = 0; i < units; ++i) {
     const std::uint8_t x = s[2 * i];
@@ -186,13 +188,15 @@ std::optional<std::size_t> Utf16Score(Bytes s, bool le) {
     } else if (u == '\t' || u == '\n' || u == '\r' || u == '\f' || (u >= 0x20 && u <= 0x7E) ||
                (u >= 0x3000 && u <= 0x30FF) || (u >= 0xFF01 && u <= 0xFF9F)) {
       ++strong;
+    } else if (u >= 0x4E00 && u <= 0x9FFF && cp::Encode(static_cast<char16_t>(u)) >= 0) {
+      ++kanji;
     } else if (!((u >= 0xA0 && u <= 0x24F) || (u >= 0x370 && u <= 0x4FF) || (u >= 0x2000 && u <= 0x2BFF) ||
                  (u >= 0x3100 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) || (u >= 0xFE30 && u <= 0xFE4F) ||
                  (u >= 0xFFA0 && u <= 0xFFEF) || u == 0xFEFF)) {
       ++bad;
     }
   }
-  if (bad * 50 > units || strong * 2 <= units) return std::nullopt;
+  if (bad * 50 > units || (strong + kanji) * 2 <= units) return std::nullopt;
   return strong;
 }
 

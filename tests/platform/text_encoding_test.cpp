@@ -38,6 +38,7 @@ TEST(EncodingDetection, EvidenceInItsOrder) {
       {"JIS half-width escape", "\x1B(I10\x1B(B", {TextEncoding::Iso2022Jp}},
       {"UTF-16LE without mark", std::string("\x42\x30\x44\x30\n\0", 6), {TextEncoding::Utf16Le}},
       {"UTF-16BE without mark", std::string("\0A\0B\x30\x42", 6), {TextEncoding::Utf16Be}},
+      {"UTF-16LE kanji without mark", std::string("\x71\x5C\x30\x75\x2A\x59\xCE\x90\r\0\n\0", 12), {TextEncoding::Utf16Le}},
       {"ASCII", "plain text\n", {TextEncoding::ShiftJis}},
       // Binary with zero bytes is no text: shown as it is, as before.
       {"binary", std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0", 18), {TextEncoding::ShiftJis}},
