@@ -93,6 +93,22 @@ void BM_IndexDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The row cut alone, on one core: rows counted, checkpoints kept (no text check).
+void BM_ScanRows(benchmark::State& state) {
+  const auto& doc = Document(state.range(0) == 1);
+  tyld::ascii::TextModelOptions o;
+  o.DocExt = ".txt";
+  const auto source = tyld::ascii::DisplaySource::OfDocument(doc, 0, std::nullopt);
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    rows = tyld::ascii::ScanRows(source, o).totalRows;
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = static_cast<double>(rows);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
+}
+BENCHMARK(BM_ScanRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The string search over the rows' visible text as the screen runs it: the rows cut again
 // part by part, their text fed to the matcher (one ASCII and one Japanese string).
 void BM_SearchRows(benchmark::State& state) {

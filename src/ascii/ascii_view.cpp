@@ -187,6 +187,12 @@ bool AsciiView::WaitForRows() {
 }
 
 void AsciiView::StopModelBuild() {
+  // A search under way reads the data too (new data comes only through a dialog it blocks,
+  // but a reader never outlives the data).
+  if (search_.joinable()) {
+    searchStop_.store(true, std::memory_order_relaxed);
+    search_.join();
+  }
   if (!job_) return;
   job_->stop.store(true, std::memory_order_relaxed);
   job_->thread.join();
@@ -318,11 +324,11 @@ void AsciiView::MarkStrings() {
     // the document is held meanwhile, so no edit moves the text under the search.
     document::DocumentBuffer& doc = Shared().document;
     doc.Hold(true);
-    std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     std::atomic<std::int64_t> reached{0};
-    std::thread worker([&] {
-      found = screen_.FindStrings(strings, &stop, &reached);
+    searchStop_.store(false);
+    search_ = std::thread([&] {
+      found = screen_.FindStrings(strings, &searchStop_, &reached);
       done.store(true, std::memory_order_release);
     });
     const bool waited = pages::WaitWithProgress(
@@ -331,10 +337,10 @@ void AsciiView::MarkStrings() {
           const auto permille = static_cast<int>(reached.load(std::memory_order_relaxed) * 1000 / std::max<std::int64_t>(total, 1));
           return pages::WaitProgress{QStringLiteral("文字列検索中… %1%").arg(permille / 10), permille};
         });
-    if (!waited) stop.store(true, std::memory_order_relaxed);
-    worker.join();
+    if (!waited) searchStop_.store(true, std::memory_order_relaxed);
+    if (search_.joinable()) search_.join();
     doc.Hold(false);
-    if (!waited) found.reset();
+    if (!waited || searchStop_.load()) found.reset();
   }
   // A search given up or unreadable text marks nothing.
   screen_.SetMarks(found ? std::move(*found) : std::vector<search::MarkRun>());

@@ -84,6 +84,8 @@ class AsciiView : public pages::PagedView {
   struct ScanJob;
   AsciiScreen screen_;
   std::unique_ptr<ScanJob> job_;
+  std::thread search_;  // a string search over a big text, while its progress dialog shows
+  std::atomic<bool> searchStop_{false};
   bool earlyShown_ = false;  // the job's first rows are installed
   bool sheetsPainted_ = false;
   bool holding_ = false;
