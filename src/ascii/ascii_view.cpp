@@ -66,9 +66,10 @@ struct AsciiView::ScanJob {
   std::atomic<bool> stop{false};
   std::atomic<bool> done{false};
   std::atomic<std::int64_t> rowsFound{0};
-  std::mutex lock;                  // guards early
+  std::mutex lock;                  // guards early and earlySource
   std::optional<RowIndex> early;    // the first rows, handed over once
-  DisplaySource source;             // set on the worker before any rows are handed over
+  DisplaySource earlySource;        // what they are cut from
+  DisplaySource source;             // the worker's own until it is done
   RowIndex result;
   std::thread thread;
 };
@@ -121,6 +122,7 @@ bool AsciiView::ScanInBackground(const TextModelOptions& options) {
       {
         const std::lock_guard<std::mutex> guard(job.lock);
         job.early = early;
+        job.earlySource = job.source;
       }
       handed = true;
       if (hold) hold(job.stop);
@@ -145,13 +147,15 @@ void AsciiView::PollModelBuild() {
   if (!job.done.load(std::memory_order_acquire)) {
     if (!earlyShown_) {
       std::optional<RowIndex> early;
+      DisplaySource source;
       {
         const std::lock_guard<std::mutex> guard(job.lock);
         early.swap(job.early);
+        source = job.earlySource;
       }
       if (early) {
         earlyShown_ = true;
-        screen_.InstallRows(std::move(*early), job.source);
+        screen_.InstallRows(std::move(*early), std::move(source));
         PagesChanged();
       }
     }

@@ -42,17 +42,21 @@ QByteArray Deflate(const QByteArray& data) {
 
 QByteArray Hex4(quint32 v) { return QByteArray::number(v, 16).toUpper().rightJustified(4, '0'); }
 
+// A text string of the document information, UTF-16 with its byte-order mark, in hex.
 QByteArray TextString(const QString& s) {
-  QByteArray out = "<FEFF";
-  for (const QChar c : s) out += Hex4(c.unicode());
-  return out + ">";
+  QByteArray bytes("\xFE\xFF", 2);
+  for (const QChar c : s) {
+    bytes.append(static_cast<char>(c.unicode() >> 8));
+    bytes.append(static_cast<char>(c.unicode() & 0xFF));
+  }
+  return "<" + bytes.toHex().toUpper() + ">";
 }
 
 QByteArray Real(double v) { return QByteArray::number(v, 'f', 4); }
 
 }  // namespace
 
-PdfCanvas::PdfCanvas(QIODevice& out, QPaintDevice* measure, DeviceMetrics caps, PdfPageGeometry page)
+PdfCanvas::PdfCanvas(QIODevice& out, QPaintDevice* measure, DeviceMetrics caps, const PdfPageGeometry& page)
     : out_(out), measure_(measure), caps_(caps), geo_(page), offsets_(kInfo + 1, 0) {
   Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
   page_.reserve(std::size_t{1} << 20);
@@ -286,7 +290,7 @@ void PdfCanvas::WriteFont(std::size_t index, int id) {
   QByteArray name = "TYLD" + QByteArray(1, static_cast<char>('A' + index / 26 % 26)) +
                     QByteArray(1, static_cast<char>('A' + index % 26)) + "+";
   for (const QChar c : f.raw.familyName())
-    if (c.unicode() < 128 && c.isLetterOrNumber()) name += static_cast<char>(c.unicode());
+    if (c.unicode() < 128 && c.isLetterOrNumber()) name.append(static_cast<char>(c.unicode()));
   const double em = f.unitsPerEm;
   // In thousandths of the em to six places, cut as Qt's engine wrote them: text extraction
   // places characters by the ascent and descent.

@@ -38,7 +38,7 @@ class PdfCanvas : public Canvas {
  public:
   // Fonts are measured on `measure` (the printer the pages are laid out for). The PDF goes
   // to `out` as the pages are done; nothing is held but the page being drawn and the fonts.
-  PdfCanvas(QIODevice& out, QPaintDevice* measure, DeviceMetrics caps, PdfPageGeometry page);
+  PdfCanvas(QIODevice& out, QPaintDevice* measure, DeviceMetrics caps, const PdfPageGeometry& page);
 
   [[nodiscard]] DeviceMetrics Device() const override { return caps_; }
   bool SelectFont(const FontDescription& font) override;
