@@ -52,6 +52,15 @@ bool Application::InitInstance(int argc, const char* const* argv) {
         asciiView = new ascii::AsciiView(shared_.workspace, parent);
         return asciiView;
       });
+  // The binary column may read the bytes in the ASCII screen's encoding: once that screen
+  // shows the text read in another one, the binary page beside it is drawn again.
+  if (asciiView != nullptr && binaryView != nullptr)
+    QObject::connect(asciiView, &ascii::AsciiView::SheetsPainted, binaryView,
+                     [this, binaryView, shown = std::make_shared<platform::TextEncoding>(shared_.live.AscTextEncoding)] {
+                       if (*shown == shared_.live.AscTextEncoding) return;
+                       *shown = shared_.live.AscTextEncoding;
+                       if (shared_.live.BinColumnFollowsText) binaryView->Repaint();
+                     });
   frame_->PlaceMainWindow();
   frame_->show();
   // TYLD_GRAB=FILE.png: save a picture of the main window once it is shown and its file is
