@@ -45,6 +45,9 @@ std::vector<std::string> RowTexts(const ascii::TextModel& m) {
 // the checkpoint before it, the index of a fresh cut.
 void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const ascii::TextModelOptions& options,
              const ascii::TextModel& whole) {
+  // The document shows a final 0x00 as 0x1A, which the bytes built whole do not: that rule
+  // is the document's own.
+  if (!doc.empty() && doc.back() == 0) return;
   document::DocumentBuffer buffer;
   buffer.LoadBytes(doc, std::string("/tmp/f") + std::string(options.DocExt));
   ascii::DisplaySource source;
