@@ -114,27 +114,30 @@ void Open(Bench& b, const std::string& path) {
   WaitFor([&] { return !b.view->Building(); });
 }
 
+// Runs `command` on the UI thread and waits for its rows: the first sheet, the sheet count
+// and the longest stall, as counters of the last run.
+template <class Command>
+void MeasureRows(benchmark::State& state, Bench& b, const Command& command) {
+  b.meter->Reset();
+  QElapsedTimer t;
+  t.start();
+  command();
+  b.meter->Tick();
+  WaitFor([&] { return b.view->PageCount() > 0; });
+  state.counters["first_sheet_ms"] = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  WaitFor([&] { return !b.view->Building(); });
+  state.counters["sheet_count_ms"] = static_cast<double>(t.nsecsElapsed()) / 1e6;
+  state.counters["stall_ms"] = b.meter->LongestMs();
+}
+
 void BM_OpenText1GB(benchmark::State& state) {
   Bench& b = Ascii();
   const std::string path = BigText();
-  double first = 0, all = 0, stall = 0;
   for (auto _ : state) {
     b.shared.document.Clear();
     QApplication::processEvents();
-    b.meter->Reset();
-    QElapsedTimer t;
-    t.start();
-    b.shared.document.LoadDataFile(path);
-    b.meter->Tick();
-    WaitFor([&] { return b.view->PageCount() > 0; });
-    first = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    WaitFor([&] { return !b.view->Building(); });
-    all = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    stall = b.meter->LongestMs();
+    MeasureRows(state, b, [&] { b.shared.document.LoadDataFile(path); });
   }
-  state.counters["first_sheet_ms"] = first;
-  state.counters["sheet_count_ms"] = all;
-  state.counters["stall_ms"] = stall;
   state.SetLabel(std::to_string(b.view->PageCount()) + " sheets");
 }
 BENCHMARK(BM_OpenText1GB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -143,37 +146,26 @@ BENCHMARK(BM_OpenText1GB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 void BM_SettingChange1GB(benchmark::State& state) {
   Bench& b = Ascii();
   if (b.shared.document.Length() != (std::int64_t{1} << 30)) Open(b, BigText());
-  double first = 0, stall = 0, all = 0;
   bool flip = false;
   for (auto _ : state) {
     flip = !flip;
-    b.meter->Reset();
-    QElapsedTimer t;
-    t.start();
     auto& live = b.shared.live;
-    switch (state.range(0)) {
-      case 0:
-        live.asciiFont.choice.pointSize = flip ? 120 : 100;
-        b.view->Rebuild();
-        break;
-      case 1:
-        live.ascii.AscCharsPerLine = flip ? 100 : 80;
-        b.view->Rebuild();
-        break;
-      default:
-        b.view->Run(flip ? tyld::pages::ScreenAction::Utf8On : tyld::pages::ScreenAction::Utf8Off);
-        break;
-    }
-    b.meter->Tick();
-    WaitFor([&] { return b.view->PageCount() > 0; });
-    first = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    WaitFor([&] { return !b.view->Building(); });
-    all = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    stall = b.meter->LongestMs();
+    MeasureRows(state, b, [&] {
+      switch (state.range(0)) {
+        case 0:
+          live.asciiFont.choice.pointSize = flip ? 120 : 100;
+          b.view->Rebuild();
+          break;
+        case 1:
+          live.ascii.AscCharsPerLine = flip ? 100 : 80;
+          b.view->Rebuild();
+          break;
+        default:
+          b.view->Run(flip ? tyld::pages::ScreenAction::Utf8On : tyld::pages::ScreenAction::Utf8Off);
+          break;
+      }
+    });
   }
-  state.counters["first_sheet_ms"] = first;
-  state.counters["sheet_count_ms"] = all;
-  state.counters["stall_ms"] = stall;
   state.SetLabel(state.range(0) == 0 ? "font size" : state.range(0) == 1 ? "characters per line" : "UTF-8 switch");
 }
 BENCHMARK(BM_SettingChange1GB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
