@@ -40,7 +40,6 @@ bool CutParts(DisplaySource::Reader& reader, TextModelBuilder& builder, Enough&&
 TextModelOptions WithoutHooks(const TextModelOptions& options) {
   TextModelOptions o = options;
   o.Stop = nullptr;
-  o.RowsFound = nullptr;
   return o;
 }
 

@@ -440,8 +440,6 @@ void TextModelBuilder::RecordRow() {
   rowHasText_ = false;
   rowFirstBlock_ = blocks;
   ++row_;
-  if (rowsFound_ != nullptr && (row_ & 0xFFFF) == 0)
-    rowsFound_->store(static_cast<std::int32_t>(std::min<std::int64_t>(row_, INT32_MAX)), std::memory_order_relaxed);
 }
 
 void TextModelBuilder::SplitPiece() {

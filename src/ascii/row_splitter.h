@@ -32,7 +32,6 @@ class TextModelBuilder {
         lineBreakRules_(o.LineBreakRules),
         textWidth_(o.TextWidth),
         rowWidth_(o.RowWidth),
-        rowsFound_(o.RowsFound),
         stop_(o.Stop) {}
 
   enum class Stage { Buffers, Text, Blocks, Rows, Pages };
@@ -163,7 +162,6 @@ class TextModelBuilder {
   std::int32_t rowFirstBlock_ = 0;
   Colour color_ = 0;
   Stage stage_ = Stage::Buffers;
-  std::atomic<std::int32_t>* rowsFound_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
   std::int64_t row_ = 0;      // the row being cut
   std::int64_t visible_ = 0;  // visible bytes before it

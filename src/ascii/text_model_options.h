@@ -39,8 +39,6 @@ struct TextModelOptions {
   MailDecoder DecodeMail;           // null: a decoded mail view shows the raw bytes
   // The caller's text check found no refusing byte in these very bytes: not run again.
   bool TextChecked = false;
-  // Rows cut so far, now and then, for a build on another thread to show its progress.
-  std::atomic<std::int32_t>* RowsFound = nullptr;
   // Set from another thread to give a build up: it returns false soon after, with an empty
   // model and no failures, as its rows are no longer wanted.
   const std::atomic<bool>* Stop = nullptr;
