@@ -8,6 +8,7 @@
 
 #include "ascii/document_text.h"
 #include "ascii/row_scan.h"
+#include "ascii/search_stretches.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
 #include "search/string_matcher.h"
@@ -109,8 +110,10 @@ void BM_ScanRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The string search over the rows' visible text as the screen runs it: the rows cut again
-// part by part, their text fed to the matcher (one ASCII and one Japanese string).
+// The string search over the rows' visible text as the screen runs it: the bytes read for
+// where occurrences may be, those stretches cut into rows and their text fed to the matcher.
+// Arg 0: an ASCII and a Japanese string found all over (every stretch is cut); arg 1: an
+// ASCII word and a Japanese word found a few times.
 void BM_SearchRows(benchmark::State& state) {
   const auto& doc = Document(false);
   tyld::ascii::TextModelOptions o;
@@ -118,25 +121,23 @@ void BM_SearchRows(benchmark::State& state) {
   tyld::ascii::DisplaySource source;
   const tyld::ascii::RowIndex index = tyld::ascii::IndexDocument(doc, o, source);
   tyld::search::StringSearchState strings;
-  const std::string texts[] = {"Qz", "\x82\xa0"};
+  const std::string common[] = {"Qz", "\x82\xa0"};
+  const std::string rare[] = {"Tyld5", "\x88\x9f\x88\x9f\x88\x9f"};
   for (int i = 0; i < 2; ++i) {
-    std::copy(texts[i].begin(), texts[i].end(), strings.SearchText[static_cast<std::size_t>(i)].begin());
-    strings.SearchLength[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(texts[i].size());
+    const std::string& text = state.range(0) == 0 ? common[i] : rare[i];
+    std::copy(text.begin(), text.end(), strings.SearchText[static_cast<std::size_t>(i)].begin());
+    strings.SearchLength[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(text.size());
     strings.SearchColour[static_cast<std::size_t>(i)] = i + 1;
   }
   std::size_t runs = 0;
   for (auto _ : state) {
-    tyld::search::StringMatcher matcher(strings);
-    tyld::ascii::StreamVisibleText(source, index, o,
-                                   [&matcher](std::int64_t first, std::span<const std::uint8_t> bytes,
-                                              std::span<const std::int64_t> starts) { return matcher.Feed(first, bytes, starts); });
-    runs = matcher.Finish().size();
+    runs = tyld::ascii::SearchRows(source, index, o, strings).value_or(std::vector<tyld::search::MarkRun>()).size();
     benchmark::DoNotOptimize(runs);
   }
   state.counters["runs"] = static_cast<double>(runs);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
 }
-BENCHMARK(BM_SearchRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The check for bytes that refuse a text, alone: the part of the scan every build reads first.
 void BM_TextCheck(benchmark::State& state) {

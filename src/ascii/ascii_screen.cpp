@@ -7,7 +7,7 @@
 
 #include "ascii/document_text.h"
 #include "ascii/row_scan.h"
-#include "search/string_matcher.h"
+#include "ascii/search_stretches.h"
 #include "ascii/sheet_text.h"
 #include "document/document_buffer.h"
 #include "document/startup_state.h"
@@ -90,17 +90,7 @@ bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
 std::optional<std::vector<search::MarkRun>> AsciiScreen::FindStrings(const search::StringSearchState& strings,
                                                                      const std::atomic<bool>* stop,
                                                                      std::atomic<std::int64_t>* reached) const {
-  search::StringMatcher matcher(strings);
-  if (!matcher.Searches()) return std::vector<search::MarkRun>();
-  const bool read = StreamVisibleText(
-      source_, rows_, options_,
-      [&](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
-        if (reached != nullptr) reached->store(first + static_cast<std::int64_t>(bytes.size()), std::memory_order_relaxed);
-        return matcher.Feed(first, bytes, rowStarts);
-      },
-      stop);
-  if (!read) return std::nullopt;
-  return matcher.Finish();
+  return SearchRows(source_, rows_, options_, strings, stop, reached);
 }
 
 void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks) {

@@ -132,7 +132,7 @@ bool AsciiView::ScanInBackground(const TextModelOptions& options) {
       if (!handed && !index.checkpoints.empty() && index.totalRows > 0 &&
           index.checkpoints.back().source - job.source.Start() >= startBytes)
         handOver(index);
-    });
+    }, std::min(kScanPartBytes, static_cast<std::size_t>(std::max<std::int64_t>(startBytes, 1))));
     if (!handed && hold) hold(job.stop);
     job.done.store(true, std::memory_order_release);
   });

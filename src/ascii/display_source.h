@@ -38,6 +38,12 @@ class DisplaySource {
   // The rows are cut from the document's own bytes as they are.
   [[nodiscard]] bool ShowsDocument() const { return doc_ != nullptr && !encoding_; }
 
+  // Reads [at, at + out.size()) of a source shown as it is: the count read, -1 when
+  // unreadable.
+  [[nodiscard]] std::int64_t ReadShown(std::int64_t at, std::span<std::uint8_t> out) const {
+    return AnyStart() ? Read(at, out) : -1;
+  }
+
   // Reads the display bytes a part at a time from a source offset (the start, or a
   // checkpoint's).
   class Reader {

@@ -9,6 +9,7 @@
 
 #include "ascii/display_source.h"
 #include "ascii/row_index.h"
+#include "ascii/row_scan.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
 
@@ -21,7 +22,7 @@ namespace tyld::ascii {
 // (options.Stop) gives an incomplete index.
 RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
                        const std::function<void(const RowIndex&)>& progress = {},
-                       std::size_t partBytes = std::size_t{64} << 10);
+                       std::size_t partBytes = kScanPartBytes);
 
 // After bytes [first, end) of the document changed in place: its rows cut again where they
 // changed (UpdateRowsAfterEdit), when that is all the change does to them; false when the

@@ -55,7 +55,8 @@ RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
     builder.Prepare(0);
     builder.KeepRows(INT64_MAX, INT64_MAX);  // counted, never kept
     builder.RecordCheckpoints(&index.checkpoints, kCheckpointBytes, source.AnyStart());
-    DisplaySource::Reader reader = source.From(source.Start(), partBytes);
+    DisplaySource::Reader reader = source.From(
+        source.Start(), source.AnyStart() ? partBytes : std::min(partBytes, static_cast<std::size_t>(kCheckpointBytes)));
     const bool read = CutParts(reader, builder, [&] {
       if (progress) {
         index.totalRows = builder.Rows();
@@ -127,21 +128,27 @@ TextModel LayoutRows(const DisplaySource& source, const RowIndex& index, std::in
 
 bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options,
                        const VisiblePiece& piece, const std::atomic<bool>* stop) {
-  if (index.checkpoints.empty() || index.totalRows == 0) return true;
+  return StreamVisibleText(source, index, 0, index.checkpoints.size(), options, piece, stop);
+}
+
+bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, std::size_t first, std::size_t end,
+                       const TextModelOptions& options, const VisiblePiece& piece, const std::atomic<bool>* stop) {
+  const auto& points = index.checkpoints;
+  if (first >= std::min(end, points.size()) || index.totalRows == 0) return true;
   TextModel m;
   TextModelOptions o = WithoutHooks(options);
   o.Stop = stop;
   TextModelBuilder builder(m, o);
   builder.Prepare(0);
-  builder.StartAt(index.checkpoints.front());
-  builder.KeepRows(0, index.totalRows);
+  builder.StartAt(points[first]);
+  builder.KeepRows(points[first].row, end < points.size() ? points[end].row : index.totalRows);
   builder.KeepTextOnly();  // no rows nor blocks: the text and where rows start is all a search needs
-  DisplaySource::Reader reader = source.From(index.checkpoints.front().source);
+  DisplaySource::Reader reader = source.From(points[first].source);
   bool wanted = true;
   const bool read = CutParts(reader, builder, [&] {
-    const std::int64_t first = builder.KeptVisible() >= 0 ? builder.KeptVisible() : builder.Visible();
+    const std::int64_t at = builder.KeptVisible() >= 0 ? builder.KeptVisible() : builder.Visible();
     const std::string& text = builder.KeptText();
-    wanted = piece(first, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, builder.KeptRowStarts());
+    wanted = piece(at, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, builder.KeptRowStarts());
     builder.DropKept();
     return !wanted || builder.Full();
   });

@@ -15,12 +15,16 @@ namespace tyld::ascii {
 // A checkpoint at the first piece start after every this many source bytes: a sheet is cut
 // again from at most about this much text.
 inline constexpr std::int64_t kCheckpointBytes = std::int64_t{64} << 10;
+// How much the row scan reads at a time: reads this big go to the file straight, past the
+// block cache. A converted source, whose checkpoints can only be at part starts, reads no
+// more than a checkpoint's worth.
+inline constexpr std::size_t kScanPartBytes = std::size_t{1} << 20;
 
 // Cuts the whole source into rows, keeping only checkpoints and totals. `progress` (may be
 // null) is given the index so far now and then (incomplete, for the first sheets). An
 // unreadable source gives no rows, a stop (options.Stop) an incomplete index.
 RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
-                  const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = std::size_t{64} << 10);
+                  const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = kScanPartBytes);
 
 // Rows [first, first + count) laid out as a model (its RowBase() is `first`), with the
 // index's totals and state.
@@ -34,6 +38,10 @@ using VisiblePiece = std::function<bool(std::int64_t first, std::span<const std:
                                         std::span<const std::int64_t> rowStarts)>;
 bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options,
                        const VisiblePiece& piece, const std::atomic<bool>* stop = nullptr);
+// The same for the rows from checkpoint `first` up to checkpoint `end` only (the text's end
+// when `end` is the number of checkpoints).
+bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, std::size_t first, std::size_t end,
+                       const TextModelOptions& options, const VisiblePiece& piece, const std::atomic<bool>* stop);
 
 // The row that holds visible byte `visible` (the last row for the end).
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,

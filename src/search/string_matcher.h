@@ -2,10 +2,12 @@
 // The string search run over the visible text a piece at a time: the text never has to
 // exist as a whole, and what is found is kept as mark runs (memory for the hits only).
 // It finds exactly what MatchStrings marks on the whole text.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "search/byte_finder.h"
@@ -21,6 +23,12 @@ class StringMatcher {
 
   // Whether any string takes part (else the runs are always empty).
   [[nodiscard]] bool Searches() const { return !patterns_.empty(); }
+  // The strings searched.
+  [[nodiscard]] std::vector<std::string_view> Strings() const {
+    std::vector<std::string_view> texts(patterns_.size());
+    std::transform(patterns_.begin(), patterns_.end(), texts.begin(), [](const Pattern& p) { return std::string_view(p.text); });
+    return texts;
+  }
 
   // The next piece of the text: its global offset, its bytes and the global offsets of the
   // rows that start inside it (ascending). The first piece starts the text (a character

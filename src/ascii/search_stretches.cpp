@@ -1,0 +1,304 @@
+#include "ascii/search_stretches.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "ascii/row_scan.h"
+#include "platform/codepage.h"
+#include "search/byte_finder.h"
+#include "search/string_matcher.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tyld::ascii {
+namespace {
+
+// The bytes that end a line; the row cut drops them from the visible text.
+bool EndsLine(std::uint8_t b) { return b == 0x0A || b == 0x0D || b == 0x1A; }
+
+// The places where the visible text may differ from the bytes in a way a search must look
+// at: a line end after a byte that may end the start of a string (an occurrence may run on
+// over it), a TAB when a string holds a space, a "<" when colour tags are read.
+struct SpecialBytes {
+  std::array<bool, 256> endsPrefix{};  // the byte ends a proper start of a string
+  bool tabs = false;
+  bool tags = false;
+};
+
+// Calls `at(i)` for each such place i in [from, to); from > 0.
+template <class At>
+void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, const SpecialBytes& special, At&& at) {
+  const auto wanted = [&](std::size_t i) {
+    const std::uint8_t b = d[i];
+    if (EndsLine(b)) return special.endsPrefix[d[i - 1]] && !EndsLine(d[i - 1]);
+    return (b == '\t' && special.tabs) || (b == '<' && special.tags);
+  };
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const auto byte = [](std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); };
+  __m128i ends[16];  // the bytes that may end a start, if no more
+  std::size_t endCount = 0;
+  bool manyEnds = false;
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (!special.endsPrefix[b]) continue;
+    if (endCount < std::size(ends)) ends[endCount++] = byte(static_cast<std::uint8_t>(b));
+    else manyEnds = true;
+  }
+  const auto endsLine = [&](__m128i v) {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, byte(0x0A)), _mm_cmpeq_epi8(v, byte(0x0D))),
+                        _mm_cmpeq_epi8(v, byte(0x1A)));
+  };
+  const __m128i controls = byte(0x1F);
+  const __m128i none = _mm_setzero_si128();
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);
+    if (special.tags) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, byte('<')));
+    if (_mm_movemask_epi8(hit) == 0) continue;  // most blocks: no line end, TAB nor tag
+    // Line ends after a byte that may end a start, and the TABs and tags wanted.
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 1));
+    __m128i after = manyEnds ? _mm_cmpeq_epi8(none, none) : none;
+    for (std::size_t k = 0; k < endCount; ++k) after = _mm_or_si128(after, _mm_cmpeq_epi8(before, ends[k]));
+    __m128i want = _mm_and_si128(_mm_andnot_si128(endsLine(before), endsLine(v)), after);
+    if (special.tabs) want = _mm_or_si128(want, _mm_cmpeq_epi8(v, byte('\t')));
+    if (special.tags) want = _mm_or_si128(want, _mm_cmpeq_epi8(v, byte('<')));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(want)); mask != 0; mask &= mask - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
+      if (wanted(k)) at(k);
+    }
+  }
+#endif
+  for (; i < to; ++i)
+    if (wanted(i)) at(i);
+}
+
+class StretchFinder {
+ public:
+  StretchFinder(const RowIndex& index, const std::vector<std::string_view>& strings, bool tags)
+      : points_(index.checkpoints), flags_(index.checkpoints.size(), 0) {
+    special_.tags = tags;
+    for (const std::string_view s : strings) {
+      if (s.empty()) continue;
+      // Those bytes never reach the visible text as they are: leave such strings to the
+      // whole search.
+      if (std::any_of(s.begin(), s.end(), [](char c) { return EndsLine(static_cast<std::uint8_t>(c)) || c == '\t'; }))
+        usable_ = false;
+      strings_.emplace_back(s);
+      finders_.emplace_back(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
+      longest_ = std::max(longest_, s.size());
+      special_.tabs = special_.tabs || s.find(' ') != std::string_view::npos;
+      for (std::size_t k = 0; k + 1 < s.size(); ++k) special_.endsPrefix[static_cast<std::uint8_t>(s[k])] = true;
+    }
+  }
+
+  [[nodiscard]] bool Usable() const { return usable_ && !strings_.empty() && !points_.empty(); }
+
+  // Reads the next bytes of the source, after the last ones kept (an occurrence may start in
+  // them); false when they cannot be read.
+  bool Read(const DisplaySource& source, std::int64_t at, std::size_t count) {
+    const std::size_t keep = std::min(work_.size(), longest_ - 1);
+    std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
+    work_.resize(keep + count);
+    if (source.ReadShown(at, std::span(work_).subspan(keep)) != static_cast<std::int64_t>(count)) return false;
+    Take(at - static_cast<std::int64_t>(keep), keep);
+    return true;
+  }
+
+  // The bytes in work_, from source offset `base`; those from `fresh` on are new.
+  void Take(std::int64_t base, std::size_t fresh) {
+    const std::span<const std::uint8_t> w(work_);
+    for (std::size_t s = 0; s < strings_.size(); ++s) {
+      std::size_t from = 0;
+      for (std::size_t k = finders_[s].Find(w, from); k != search::ByteFinder::npos; k = finders_[s].Find(w, from)) {
+        if (!MayStartChar(k)) {
+          from = k + 1;
+          continue;
+        }
+        const std::size_t seg = Flag(base + static_cast<std::int64_t>(k), 1);
+        // One find marks its stretch: go on after it.
+        const std::int64_t next = seg + 1 < points_.size() ? points_[seg + 1].source : INT64_MAX;
+        if (next - base >= static_cast<std::int64_t>(w.size())) break;
+        from = std::max(k + 1, static_cast<std::size_t>(next - base));
+      }
+    }
+    const std::uint8_t* d = work_.data();
+    ForEachSpecial(d, std::max<std::size_t>(fresh, 1), work_.size(), special_, [&](std::size_t i) {
+      if (EndsLine(d[i])) FlagSplits(base, i);
+      else Flag(base + static_cast<std::int64_t>(i), 2);
+    });
+  }
+
+  // Most of the text is marked so far: cutting it all at once costs less.
+  [[nodiscard]] bool MostlyMarked(std::int64_t readTo) {
+    const std::size_t passed = SegmentOf(readTo) + 1;
+    return passed >= 64 && marked_ * 4 > passed * 3;
+  }
+
+  std::vector<CheckpointSpan> Spans() {
+    const auto n = points_.size();
+    const auto reach = static_cast<std::int64_t>(longest_);
+    // A TAB or a tag joins the text before it within an occurrence's length.
+    for (std::size_t j = n; j-- > 0;) {
+      if ((flags_[j] & 2) == 0) continue;
+      for (std::size_t i = j; i-- > 0 && points_[i + 1].visible + reach > points_[j].visible;) flags_[i] |= 1;
+    }
+    std::vector<CheckpointSpan> spans;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (flags_[i] == 0) continue;
+      // Past the last possible start: an occurrence's length and the byte that says whether
+      // it ends on a whole character.
+      std::size_t end = i + 1;
+      if (end < n) {
+        const std::int64_t need = points_[i + 1].visible + reach + 1;
+        while (end < n && points_[end].visible < need) ++end;
+      }
+      if (!spans.empty() && i <= spans.back().end) spans.back().end = std::max(spans.back().end, end);
+      else spans.push_back({i, end});
+    }
+    return spans;
+  }
+
+ private:
+  // The stretch holding source offset `at`, marked.
+  std::size_t Flag(std::int64_t at, std::uint8_t how) {
+    const std::size_t seg = SegmentOf(at);
+    if (flags_[seg] == 0) ++marked_;
+    flags_[seg] |= how;
+    return seg;
+  }
+
+  // The line ending at `end` in work_ ends with the start of a string: an occurrence may
+  // run on over the line end (and empty lines) if the text after it goes on with the rest.
+  void FlagSplits(std::int64_t base, std::size_t end) {
+    const std::uint8_t* d = work_.data();
+    for (const std::string& s : strings_) {
+      for (std::size_t k = std::min(s.size() - 1, end); k >= 1; --k) {
+        if (static_cast<std::uint8_t>(s[k - 1]) == d[end - 1] && std::memcmp(d + end - k, s.data(), k) == 0 &&
+            MayStartChar(end - k) && RestMayFollow(s, k, end))
+          Flag(base + static_cast<std::int64_t>(end - k), 1);
+      }
+    }
+  }
+
+  // Whether the visible text after the line end at `at` may go on with s[k..]: the bytes up
+  // to there, line ends left out; a TAB (for a space) or a tag, or the end of the bytes at
+  // hand, leave it open.
+  [[nodiscard]] bool RestMayFollow(const std::string& s, std::size_t k, std::size_t at) const {
+    const std::uint8_t* d = work_.data();
+    const std::size_t n = work_.size();
+    for (std::size_t i = at; k < s.size(); ++i) {
+      if (i == n) return true;
+      if (EndsLine(d[i])) continue;
+      if ((d[i] == '\t' && special_.tabs) || (d[i] == '<' && special_.tags)) return true;
+      if (d[i] != static_cast<std::uint8_t>(s[k])) return false;
+      ++k;
+    }
+    return true;
+  }
+
+  // Whether a character may start at work_[at] in the visible text. A byte that cannot lead
+  // a pair always ends a character, a line end too, and a run of bytes that can lead pairs
+  // up from its start (each of them can trail as well), the rows of the line being cut on
+  // whole characters. Left open: a run reaching back past the bytes at hand, and a byte
+  // that cannot trail after an odd run (a row may start there).
+  [[nodiscard]] bool MayStartChar(std::size_t at) const {
+    namespace cp = platform::codepage;
+    std::size_t i = at;
+    while (i > 0 && cp::IsLeadByte(work_[i - 1])) --i;
+    return i == 0 || ((at - i) & 1) == 0 || !cp::IsTrailByte(work_[at]);
+  }
+
+  std::size_t SegmentOf(std::int64_t at) {
+    if (at >= points_[cached_].source && (cached_ + 1 == points_.size() || at < points_[cached_ + 1].source))
+      return cached_;
+    const auto it = std::partition_point(points_.begin(), points_.end(),
+                                         [at](const RowCheckpoint& c) { return c.source <= at; });
+    cached_ = it == points_.begin() ? 0 : static_cast<std::size_t>(it - points_.begin()) - 1;
+    return cached_;
+  }
+
+  const std::vector<RowCheckpoint>& points_;
+  bool usable_ = true;
+  std::vector<std::string> strings_;
+  std::vector<search::ByteFinder> finders_;
+  std::size_t longest_ = 0;
+  SpecialBytes special_;
+  std::vector<std::uint8_t> flags_;     // per stretch: 1 a possible start, 2 a TAB or tag
+  std::size_t marked_ = 0;
+  std::size_t cached_ = 0;
+  std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
+};
+
+}  // namespace
+
+bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, const std::vector<std::string_view>& strings,
+                         bool colourTags, SearchStretches& out, const std::atomic<bool>* stop,
+                         const std::function<void(std::int64_t)>& reached) {
+  out = SearchStretches();
+  // Converted text is not its bytes; an index still being built has no stretches to skip.
+  if (!source.AnyStart() || !index.complete || !index.wasText || index.totalRows == 0) return true;
+  StretchFinder finder(index, strings, colourTags);
+  if (!finder.Usable()) return true;
+  constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
+  for (std::int64_t at = index.checkpoints.front().source; at < source.End();) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
+    const std::int64_t count = std::min(kReadBytes, source.End() - at);
+    if (!finder.Read(source, at, static_cast<std::size_t>(count))) return false;
+    at += count;
+    if (reached) reached(at);
+    if (finder.MostlyMarked(at)) return true;
+  }
+  out.whole = false;
+  out.spans = finder.Spans();
+  return true;
+}
+
+std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& source, const RowIndex& index,
+                                                      const TextModelOptions& options,
+                                                      const search::StringSearchState& strings,
+                                                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* reached) {
+  search::StringMatcher matcher(strings);
+  if (!matcher.Searches()) return std::vector<search::MarkRun>();
+  const auto& points = index.checkpoints;
+  const auto tell = [reached](std::int64_t visible) {
+    if (reached != nullptr) reached->store(visible, std::memory_order_relaxed);
+  };
+  // The bytes are read first for where occurrences may be (the first half of the progress),
+  // then only those stretches are cut into rows and searched (the second half).
+  SearchStretches stretches;
+  const bool read = FindSearchStretches(
+      source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop, [&](std::int64_t at) {
+        const auto next = std::partition_point(points.begin(), points.end(),
+                                               [at](const RowCheckpoint& c) { return c.source <= at; });
+        tell(next == points.begin() ? 0 : (next - 1)->visible / 2);
+      });
+  if (!read) return std::nullopt;
+  const std::vector<CheckpointSpan> spans =
+      stretches.whole ? std::vector<CheckpointSpan>{{0, points.size()}} : stretches.spans;
+  const std::int64_t half = stretches.whole ? 0 : index.visibleBytes / 2;
+  std::vector<search::MarkRun> runs;
+  for (const CheckpointSpan& span : spans) {
+    const bool cut = StreamVisibleText(
+        source, index, span.first, span.end, options,
+        [&](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
+          const std::int64_t to = first + static_cast<std::int64_t>(bytes.size());
+          tell(half != 0 ? half + to / 2 : to);
+          return matcher.Feed(first, bytes, rowStarts);
+        },
+        stop);
+    if (!cut) return std::nullopt;
+    // Each stretch is searched as a text of its own; runs that touch across stretches join.
+    for (const search::MarkRun& run : matcher.Finish()) {
+      if (!runs.empty() && runs.back().end == run.first && runs.back().bits == run.bits) runs.back().end = run.end;
+      else runs.push_back(run);
+    }
+  }
+  return runs;
+}
+
+}  // namespace tyld::ascii

@@ -1,0 +1,53 @@
+#pragma once
+// Where a string search of the visible text has to cut rows at all. The shown bytes are
+// read once as they are, at memory speed, for places where an occurrence could start: the
+// string itself, the string split by line ends, a TAB or a colour tag close by. Only the
+// stretches between checkpoints that hold such a place are cut into rows and searched.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ascii/display_source.h"
+#include "ascii/row_index.h"
+#include "ascii/text_model_options.h"
+#include "search/mark_runs.h"
+#include "search/string_search.h"
+
+namespace tyld::ascii {
+
+// Checkpoints [first, end) of an index: the rows from checkpoint `first` up to checkpoint
+// `end` (the text's end when `end` is the number of checkpoints).
+struct CheckpointSpan {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  friend bool operator==(const CheckpointSpan&, const CheckpointSpan&) = default;
+};
+
+struct SearchStretches {
+  bool whole = true;                  // the bytes cannot tell: search the whole text
+  std::vector<CheckpointSpan> spans;  // else these, ascending and apart (none: no hit anywhere)
+};
+
+// The stretches of `index` that may hold occurrences of `strings` (each ends far enough past
+// its last possible start for an occurrence, and the byte after it, to be inside it).
+// `reached` (may be empty) is told the source offset read so far. False when the bytes
+// cannot be read or `stop` turns true.
+bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, const std::vector<std::string_view>& strings,
+                         bool colourTags, SearchStretches& out, const std::atomic<bool>* stop = nullptr,
+                         const std::function<void(std::int64_t)>& reached = {});
+
+// The string search over the rows of `index`: the runs of every occurrence, as a search of
+// the whole visible text marks them, with only the stretches that may hold one cut into
+// rows. Nullopt when the text cannot be read or `stop` turned true. `reached` (may be null)
+// follows the work done, in visible bytes: reading the bytes is the first half of it.
+std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& source, const RowIndex& index,
+                                                      const TextModelOptions& options,
+                                                      const search::StringSearchState& strings,
+                                                      const std::atomic<bool>* stop = nullptr,
+                                                      std::atomic<std::int64_t>* reached = nullptr);
+
+}  // namespace tyld::ascii

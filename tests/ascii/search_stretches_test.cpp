@@ -1,0 +1,177 @@
+#include "ascii/search_stretches.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ascii/document_text.h"
+#include "ascii/row_scan.h"
+#include "document/document_buffer.h"
+#include "search/string_matcher.h"
+
+namespace tyld::ascii {
+namespace {
+
+search::StringSearchState Strings(const std::vector<std::string>& texts) {
+  search::StringSearchState state;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::copy(texts[i].begin(), texts[i].end(), state.SearchText[i].begin());
+    state.SearchLength[i] = static_cast<std::int32_t>(texts[i].size());
+    state.SearchColour[i] = static_cast<int>(i) + 1;
+  }
+  return state;
+}
+
+// The runs of a search of the whole visible text, every row cut.
+std::vector<search::MarkRun> WholeSearch(const DisplaySource& source, const RowIndex& index,
+                                         const TextModelOptions& o, const search::StringSearchState& state) {
+  search::StringMatcher matcher(state);
+  EXPECT_TRUE(StreamVisibleText(source, index, o, [&](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                                      std::span<const std::int64_t> starts) {
+    return matcher.Feed(first, bytes, starts);
+  }));
+  return matcher.Finish();
+}
+
+// Ordinary lines of ASCII and Shift-JIS pairs, with the strings planted now and then as
+// they are and in every form an occurrence may take in the visible text: split by line
+// ends (empty lines too), by a colour tag, a space given by a TAB, across a long line's
+// pieces; mostly close to the checkpoints, which fall near every 64 KB.
+std::string Document(std::mt19937& rng, const std::vector<std::string>& strings, std::size_t size) {
+  std::string d;
+  std::size_t nextPlant = 30000;
+  // The filler shares no byte with the strings, and has a TAB only every few hundred KB.
+  const auto line = [&] {
+    const std::size_t chars = rng() % 90;
+    for (std::size_t i = 0; i < chars; ++i) {
+      const unsigned r = rng() % 10;
+      if (r < 3) d += {static_cast<char>(0x89 + rng() % 7), static_cast<char>(0x80 + rng() % 0x1F)};
+      else if (r == 4) d += ' ';
+      else d += static_cast<char>('g' + rng() % 10);
+    }
+    if (rng() % 4000 == 0) d += '\t';
+    const unsigned e = rng() % 10;
+    d += e < 6 ? "\r\n" : e < 9 ? "\n" : "\r";
+  };
+  while (d.size() < size) {
+    line();
+    if (d.size() < nextPlant) continue;
+    // Near the next multiple of 64 KB, or anywhere.
+    nextPlant = rng() % 2 == 0 ? (d.size() / 65536 + 2 + rng() % 3) * 65536 - rng() % 64 : d.size() + 100000 + rng() % 200000;
+    const std::string& s = strings[rng() % strings.size()];
+    const std::size_t cut = 1 + rng() % std::max<std::size_t>(1, s.size() - 1);
+    switch (rng() % 7) {
+      case 0: d += s + "\n"; break;
+      case 1: d += s.substr(0, cut) + "\r\n" + s.substr(cut); break;
+      case 2: d += s.substr(0, cut) + "\n\n\r\n\n" + s.substr(cut); break;
+      case 3: d += s.substr(0, cut) + "<font color=#ff0000>" + s.substr(cut) + "</font>"; break;
+      case 4: {
+        std::string t = s;
+        if (const auto space = t.find(' '); space != std::string::npos) t[space] = '\t';
+        d += "abcdefg" + t;  // a TAB to a column of 8: one space when it follows 7 characters
+        break;
+      }
+      case 5: d += std::string(1024 - cut, 'L') + s + std::string(3000, 'M'); break;
+      default: d += std::string(70000, '\n') + s; break;
+    }
+  }
+  return d;
+}
+
+// The search that cuts only the stretches the bytes point to finds every occurrence a
+// search of the whole text finds, and no other: strings as they are, split by line ends
+// and empty lines, across a tag (colour tags read or not), with a TAB for a space, across
+// the pieces of a long line, near checkpoints, ending on a lead byte; several strings at
+// once, touching and overlapping. It does skip stretches, and a string whose bytes do not
+// turn up anywhere cuts no row at all.
+TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
+  const std::vector<std::vector<std::string>> sets = {
+      {"Tyld5 Tyld5"},
+      {"\x82\xa0\x82\xa2"},                           // two kana
+      {"ab", "b c", "\x88\x9f"},                      // overlapping and touching strings
+      {"x\x88"},                                      // ends on a lead byte
+      {"Q"},
+  };
+  std::mt19937 rng(11);
+  for (std::size_t set = 0; set < sets.size(); ++set) {
+    for (const int tags : {0, 1}) {
+      for (const int perLine : {9, 80}) {
+        SCOPED_TRACE(testing::Message() << "set " << set << ", tags " << tags << ", row of " << perLine);
+        const std::string data = Document(rng, sets[set], std::size_t{2} << 20) + (set == 4 ? "Q\x1a" : "");
+        document::DocumentBuffer doc;
+        doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, "/tmp/a.txt");
+        TextModelOptions o;
+        o.DocExt = doc.Ext();
+        o.ColourTagMode = tags;
+        o.AscCharsPerLine = perLine;
+        DisplaySource source;
+        const RowIndex index = IndexDocument(doc, o, source);
+        ASSERT_TRUE(index.wasText);
+        const search::StringSearchState state = Strings(sets[set]);
+        const auto whole = WholeSearch(source, index, o, state);
+        const auto found = SearchRows(source, index, o, state);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(*found, whole);
+        EXPECT_FALSE(whole.empty());
+
+        SearchStretches stretches;
+        ASSERT_TRUE(FindSearchStretches(source, index, search::StringMatcher(state).Strings(), tags == 1, stretches));
+        EXPECT_FALSE(stretches.whole);
+        std::size_t cut = 0;
+        for (const CheckpointSpan& span : stretches.spans) cut += span.end - span.first;
+        EXPECT_LT(cut, index.checkpoints.size());
+      }
+    }
+  }
+  // Nowhere in the bytes: nothing to cut.
+  const std::string data(std::size_t{300} << 10, 'a');
+  document::DocumentBuffer doc;
+  doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, "/tmp/a.txt");
+  TextModelOptions o;
+  DisplaySource source;
+  const RowIndex index = IndexDocument(doc, o, source);
+  SearchStretches stretches;
+  ASSERT_TRUE(FindSearchStretches(source, index, {"zz"}, false, stretches));
+  EXPECT_FALSE(stretches.whole);
+  EXPECT_TRUE(stretches.spans.empty());
+}
+
+// Strings the bytes cannot tell about (a line-end or TAB byte in them), converted text and
+// text found nearly everywhere are searched whole, with the same result.
+TEST(SearchRows, SearchesTheWholeTextWhereTheBytesCannotTell) {
+  std::string sjis;
+  for (int i = 0; sjis.size() < (std::size_t{5} << 20); ++i) sjis += "a line of text " + std::to_string(i) + "\r\n";
+  std::string utf8;
+  for (int i = 0; utf8.size() < (std::size_t{300} << 10); ++i) utf8 += "\xE3\x81\x82 line " + std::to_string(i) + "\n";
+  const struct {
+    const char* name;
+    std::string data;
+    std::vector<std::string> strings;
+  } cases[] = {
+      {"a TAB in the string", sjis, {"a\tb"}},
+      {"a line end in it", sjis, {"0\r\n"}},
+      {"found everywhere", sjis, {"line"}},
+      {"converted from UTF-8", utf8, {"\x82\xa0 line 1"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    o.DocExt = doc.Ext();
+    DisplaySource source;
+    const RowIndex index = IndexDocument(doc, o, source);
+    const search::StringSearchState state = Strings(c.strings);
+    SearchStretches stretches;
+    ASSERT_TRUE(FindSearchStretches(source, index, search::StringMatcher(state).Strings(), false, stretches));
+    EXPECT_TRUE(stretches.whole);
+    const auto found = SearchRows(source, index, o, state);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, WholeSearch(source, index, o, state));
+  }
+}
+
+}  // namespace
+}  // namespace tyld::ascii
