@@ -113,16 +113,16 @@ BENCHMARK(BM_ScanRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The string search over the rows' visible text as the screen runs it: the bytes read for
 // where occurrences may be, those stretches cut into rows and their text fed to the matcher.
 // Arg 0: an ASCII and a Japanese string found all over (every stretch is cut); arg 1: an
-// ASCII word and a Japanese word found a few times.
+// ASCII word and a Japanese word found a few times; arg 2: those in all-Japanese lines.
 void BM_SearchRows(benchmark::State& state) {
-  const auto& doc = Document(false);
+  const auto& doc = Document(state.range(0) == 2);
   tyld::ascii::TextModelOptions o;
   o.DocExt = ".txt";
   tyld::ascii::DisplaySource source;
   const tyld::ascii::RowIndex index = tyld::ascii::IndexDocument(doc, o, source);
   tyld::search::StringSearchState strings;
   const std::string common[] = {"Qz", "\x82\xa0"};
-  const std::string rare[] = {"Tyld5", "\x88\x9f\x88\x9f\x88\x9f"};
+  const std::string rare[] = {"Tyld5", "\x8a\xbf\x8e\x9a"};  // and a kanji word
   for (int i = 0; i < 2; ++i) {
     const std::string& text = state.range(0) == 0 ? common[i] : rare[i];
     std::copy(text.begin(), text.end(), strings.SearchText[static_cast<std::size_t>(i)].begin());
@@ -137,7 +137,7 @@ void BM_SearchRows(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
 }
-BENCHMARK(BM_SearchRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The check for bytes that refuse a text, alone: the part of the scan every build reads first.
 void BM_TextCheck(benchmark::State& state) {
