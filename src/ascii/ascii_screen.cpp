@@ -52,8 +52,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   options.DecodeMail = [](std::string_view raw, const std::atomic<bool>* stop) { return mail::DecodeMail(raw, stop); };
   options_ = options;
   // New rows: the marks of the old ones no longer fit them.
-  marks_.clear();
-  DropSheets();
+  SetMarks({});
   source_ = DisplaySource();
   rows_ = RowIndex();
   rows_.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
@@ -81,9 +80,24 @@ void AsciiScreen::PublishEncoding() {
 }
 
 bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
-  if (options_.TextWidth || !UpdateRowsOfEdit(workspace_.document, source_, rows_, first, end, options_)) return false;
+  edit_.reset();
+  if (options_.TextWidth) return false;
+  RowIndex before = marksSearched_ ? rows_ : RowIndex();
+  if (!UpdateRowsOfEdit(workspace_.document, source_, rows_, first, end, options_)) return false;
+  if (marksSearched_) edit_ = Edit{std::move(before), first, end};
   DropSheets();
   SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), workspace_.live.ascii, layout, CurrentSheet);
+  return true;
+}
+
+bool AsciiScreen::UpdateMarksAfterEdit(const search::StringSearchState& strings) {
+  if (!edit_) return false;
+  const Edit edit = std::move(*edit_);
+  edit_.reset();
+  std::optional<std::vector<search::MarkRun>> marks =
+      SearchRowsAfterEdit(source_, edit.before, rows_, edit.first, edit.end, options_, strings, marks_);
+  if (!marks) return false;
+  SetMarks(std::move(*marks), true);
   return true;
 }
 
@@ -93,8 +107,10 @@ std::optional<std::vector<search::MarkRun>> AsciiScreen::FindStrings(const searc
   return SearchRows(source_, rows_, options_, strings, stop, reached);
 }
 
-void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks) {
+void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks, bool searched) {
   marks_ = std::move(marks);
+  marksSearched_ = searched;
+  edit_.reset();
   DropSheets();
 }
 
@@ -134,8 +150,7 @@ void AsciiScreen::NewDocument() {
   rows_ = RowIndex();
   PublishEncoding();
   source_ = DisplaySource();
-  marks_.clear();
-  DropSheets();
+  SetMarks({});
   // An encoding asked for belongs to that document; the next one is detected.
   Encoding.reset();
   EmlMode = EmlModeForExtension(workspace_.document.Ext());

@@ -83,7 +83,7 @@ class AsciiScreen final : public pages::PagedScreen {
   // Rows [first, first + count) laid out, marks included (the whole text for count -1).
   [[nodiscard]] TextModel RowsModel(std::int64_t first, std::int64_t count) const;
   // The string search's marks: runs of visible bytes with their highlight bits, ascending.
-  void SetMarks(std::vector<search::MarkRun> marks);
+  void SetMarks(std::vector<search::MarkRun> marks, bool searched = false);
   [[nodiscard]] const std::vector<search::MarkRun>& Marks() const { return marks_; }
   // Where the strings of `strings` occur in the rows' visible text (as MatchStrings marks
   // them); nullopt when the text cannot be read or `stop` turned true. `reached` (may be
@@ -98,6 +98,10 @@ class AsciiScreen final : public pages::PagedScreen {
   // Bytes [first, end) of the document changed in place: the rows cut again where they
   // changed. False when they could not be (the caller builds again).
   bool UpdateAfterEdit(std::int64_t first, std::int64_t end);
+  // After UpdateAfterEdit: the marks of `strings`, the search that set them, searched again
+  // around the edit only and moved after it. False when they cannot be (the marks were not
+  // all of that search's hits, or the rows were built again): the caller searches again.
+  bool UpdateMarksAfterEdit(const search::StringSearchState& strings);
 
   AsciiLayout layout;
   // The string-search hit the view went to last, framed on screen: text bytes [hitFirst, hitEnd).
@@ -120,6 +124,14 @@ class AsciiScreen final : public pages::PagedScreen {
   TextModelOptions options_;
   std::string optionsExt_;  // what options_.DocExt views
   std::vector<search::MarkRun> marks_;
+  bool marksSearched_ = false;  // marks_ are all the hits of a search
+  // The last edit updated in place, with the rows before it, while the marks are a search's.
+  struct Edit {
+    RowIndex before;
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+  };
+  std::optional<Edit> edit_;
   mutable std::vector<std::pair<int, TextModel>> sheets_;  // laid out lately, newest last
 };
 

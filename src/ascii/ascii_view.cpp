@@ -219,15 +219,19 @@ void AsciiView::ShowChangedBytes(qint64 first, qint64 end) {
   ClearHit();  // the text moved under it
   // Most edits change a row or two: only those are cut again, on the spot. Else (a colour
   // tag that colours the rest, converted text) the rows are cut again from scratch.
-  if (screen_.UpdateAfterEdit(first, end)) {
+  const bool inPlace = screen_.UpdateAfterEdit(first, end);
+  if (inPlace) {
     PagesChanged();
   } else {
     FullRebuild();  // keeps the current sheet, clamped to the new count
   }
-  // The new rows have blank marks; a search with a colour marks them again.
-  const auto& colours = Shared().searches.strings.SearchColour;
+  // The new rows have blank marks; a search with a colour marks them again, around the edit
+  // only when the rows changed only there.
+  const search::StringSearchState& strings = Shared().searches.strings;
+  const auto& colours = strings.SearchColour;
   if (!Building() && std::any_of(colours.begin(), colours.end(), [](std::int32_t c) { return c != 0; })) {
-    MarkStrings();
+    if (inPlace && screen_.UpdateMarksAfterEdit(strings)) viewport()->update();
+    else MarkStrings();
   } else {
     screen_.SetMarks({});
   }
@@ -347,7 +351,7 @@ void AsciiView::MarkStrings() {
     if (!waited || searchStop_.load()) found.reset();
   }
   // A search given up or unreadable text marks nothing.
-  screen_.SetMarks(found ? std::move(*found) : std::vector<search::MarkRun>());
+  screen_.SetMarks(found ? std::move(*found) : std::vector<search::MarkRun>(), found.has_value());
   viewport()->update();
 }
 

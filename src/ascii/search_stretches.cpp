@@ -301,4 +301,81 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
   return runs;
 }
 
+namespace {
+
+// Appends `run` cut to [from, to), joining a run it touches with the same bits.
+void AppendClipped(std::vector<search::MarkRun>& out, search::MarkRun run, std::int64_t from, std::int64_t to) {
+  run.first = std::max(run.first, from);
+  run.end = std::min(run.end, to);
+  if (run.first >= run.end) return;
+  if (!out.empty() && out.back().end == run.first && out.back().bits == run.bits) out.back().end = run.end;
+  else out.push_back(run);
+}
+
+}  // namespace
+
+std::optional<std::vector<search::MarkRun>> SearchRowsAfterEdit(const DisplaySource& source, const RowIndex& before,
+                                                               const RowIndex& index, std::int64_t first,
+                                                               std::int64_t end, const TextModelOptions& options,
+                                                               const search::StringSearchState& strings,
+                                                               std::span<const search::MarkRun> runs) {
+  search::StringMatcher matcher(strings);
+  if (!matcher.Searches()) return std::vector<search::MarkRun>();
+  const auto& points = index.checkpoints;
+  if (points.empty() || index.totalRows == 0) return std::vector<search::MarkRun>();
+  std::int64_t longest = 0;
+  for (const std::string_view s : matcher.Strings()) longest = std::max(longest, static_cast<std::int64_t>(s.size()));
+  const auto sourceAt = [](const std::vector<RowCheckpoint>& in, std::int64_t at) {
+    return static_cast<std::size_t>(std::partition_point(in.begin(), in.end(),
+                                                         [at](const RowCheckpoint& c) { return c.source <= at; }) -
+                                    in.begin());
+  };
+  // Before the edit: a byte more than an occurrence's length before it is marked only by
+  // occurrences that end before it, as before. From a checkpoint twice that far back the
+  // search finds all that mark the bytes after it.
+  std::size_t from = sourceAt(points, first);
+  from = from == 0 ? 0 : from - 1;
+  const std::int64_t editVisible = points[from].visible;
+  while (from > 0 && points[from].visible > editVisible - 2 * longest) --from;
+  const std::int64_t keepBefore = from == 0 ? 0 : points[from].visible + longest;
+  // After it: from the first checkpoint past the edit where the rows are the old ones again
+  // (the same state, moved), every occurrence is an old one, moved.
+  const std::int64_t rowShift = index.totalRows - before.totalRows;
+  const std::int64_t shift = index.visibleBytes - before.visibleBytes;
+  std::size_t met = sourceAt(points, end - 1);
+  for (; met < points.size(); ++met) {
+    const RowCheckpoint& c = points[met];
+    const std::size_t old = sourceAt(before.checkpoints, c.source);
+    if (old == 0) continue;
+    const RowCheckpoint& o = before.checkpoints[old - 1];
+    if (o.source == c.source && o.row + rowShift == c.row && o.visible + shift == c.visible && o.colour == c.colour)
+      break;
+  }
+  const std::int64_t keepAfter = met < points.size() ? points[met].visible + longest : INT64_MAX;
+  std::size_t to = met;
+  while (to < points.size() && points[to].visible < keepAfter + longest + 1) ++to;
+
+  const bool read = StreamVisibleText(
+      source, index, from, to, options,
+      [&](std::int64_t at, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
+        return matcher.Feed(at, bytes, rowStarts);
+      },
+      nullptr);
+  if (!read) return std::nullopt;
+  std::vector<search::MarkRun> out;
+  for (const search::MarkRun& run : runs) {
+    if (run.first >= keepBefore) break;
+    AppendClipped(out, run, 0, keepBefore);
+  }
+  for (const search::MarkRun& run : matcher.Finish()) AppendClipped(out, run, keepBefore, keepAfter);
+  if (keepAfter != INT64_MAX) {
+    const auto after = std::partition_point(runs.begin(), runs.end(), [&](const search::MarkRun& r) {
+      return r.end + shift <= keepAfter;
+    });
+    for (auto r = after; r != runs.end(); ++r)
+      AppendClipped(out, {r->first + shift, r->end + shift, r->bits}, keepAfter, INT64_MAX);
+  }
+  return out;
+}
+
 }  // namespace tyld::ascii

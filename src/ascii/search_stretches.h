@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -49,5 +50,16 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
                                                       const search::StringSearchState& strings,
                                                       const std::atomic<bool>* stop = nullptr,
                                                       std::atomic<std::int64_t>* reached = nullptr);
+
+// The runs of SearchRows after bytes [first, end) of a source shown as it is changed in
+// place and `index` was updated from `before` (UpdateRowsAfterEdit): `runs` (the search of
+// the text before) kept before the edit and moved by the change of visible bytes after the
+// rows meet the old ones again, only the stretch between searched again. Nullopt when the
+// stretch cannot be read.
+std::optional<std::vector<search::MarkRun>> SearchRowsAfterEdit(const DisplaySource& source, const RowIndex& before,
+                                                               const RowIndex& index, std::int64_t first,
+                                                               std::int64_t end, const TextModelOptions& options,
+                                                               const search::StringSearchState& strings,
+                                                               std::span<const search::MarkRun> runs);
 
 }  // namespace tyld::ascii

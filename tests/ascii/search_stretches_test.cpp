@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,11 @@
 #include "ascii/row_scan.h"
 #include "document/document_buffer.h"
 #include "search/string_matcher.h"
+
+namespace tyld::search {
+// Runs print as "[first, end) bits".
+void PrintTo(const MarkRun& r, std::ostream* os) { *os << "[" << r.first << ", " << r.end << ") " << int{r.bits}; }
+}  // namespace tyld::search
 
 namespace tyld::ascii {
 namespace {
@@ -170,6 +176,85 @@ TEST(SearchRows, SearchesTheWholeTextWhereTheBytesCannotTell) {
     const auto found = SearchRows(source, index, o, state);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, WholeSearch(source, index, o, state));
+  }
+}
+
+// After an edit cut again in place, the search made again around it only, the marks before
+// it kept and those after it moved, are the marks of a whole search: for edits that make and
+// break occurrences, move the text after them (line ends added and taken, a colour tag
+// broken, a long line cut) or change where characters start; and back again on undo.
+TEST(SearchRows, MarksSearchedAgainAroundAnEditAreThoseOfAWholeSearch) {
+  std::string body;
+  for (int i = 0; body.size() < (std::size_t{700} << 10); ++i) {
+    body += "line " + std::to_string(i) + " Tyld5 Tyld5 ";
+    if (i % 3 == 0) body += "<font color=#00ff00>Ty</font>ld5 ";
+    if (i % 5 == 0) body += "\x82\xa0\x82\xa0x";
+    if (i % 7 == 0) body += "Tyl\r\nd5";
+    if (i % 1000 == 0) body += std::string(3000, 'L');
+    body += "\r\n";
+  }
+  const auto at = [&body](const std::string& what, std::size_t from) {
+    const std::size_t p = body.find(what, from);
+    EXPECT_NE(p, std::string::npos) << what;
+    return static_cast<document::Offset>(p);
+  };
+  TextModelOptions o;
+  o.DocExt = ".prn";
+  o.ColourTagMode = 1;
+  o.AscCharsPerLine = 20;
+  const auto load = [&body](document::DocumentBuffer& doc) {
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()}, "/tmp/a.prn");
+  };
+  // Edits next to a checkpoint, where an occurrence may run over it.
+  document::DocumentBuffer plain;
+  load(plain);
+  DisplaySource plainSource;
+  const document::Offset checkpoint = IndexDocument(plain, o, plainSource).checkpoints.at(5).source;
+  const struct {
+    const char* name;
+    document::Offset offset;
+    std::string bytes;
+  } edits[] = {
+      {"just before a checkpoint", checkpoint - 3, "Tyld5"},
+      {"at a checkpoint", checkpoint, "5 Ty"},
+      {"a line end after a checkpoint", checkpoint + 1, "\n"},
+      {"a byte before a checkpoint", checkpoint - 1, "X"},
+      {"an occurrence made", at("line ", 300000), "Tyld5"},
+      {"an occurrence broken", at("Tyld5", 300000) + 2, "X"},
+      {"a line end added inside one", at("Tyld5", 300000) + 2, "\n"},
+      {"a line end taken out", at("Tyl\r\n", 300000) + 3, "xx"},
+      {"a colour tag broken", at("<font", 300000) + 1, "x"},
+      {"a pair broken before one", at("\x82\xa0\x82\xa0", 300000) + 2, "T"},
+      {"a long line cut", at("LLLL", 300000) + 1500, "\r\n"},
+  };
+  const search::StringSearchState state = Strings({"Tyld5", "5 Ty", "\x82\xa0"});
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    document::DocumentBuffer doc;
+    load(doc);
+    DisplaySource source;
+    RowIndex index = IndexDocument(doc, o, source);
+    const auto runs = SearchRows(source, index, o, state);
+    ASSERT_TRUE(runs.has_value());
+    std::vector<document::ByteWrite> writes;
+    for (std::size_t i = 0; i < e.bytes.size(); ++i)
+      writes.push_back({e.offset + static_cast<document::Offset>(i), static_cast<std::uint8_t>(e.bytes[i])});
+    const document::Offset end = e.offset + static_cast<document::Offset>(e.bytes.size());
+    std::vector<search::MarkRun> marks = *runs;
+    for (const bool undo : {false, true}) {
+      SCOPED_TRACE(undo ? "undone" : "done");
+      ASSERT_TRUE(undo ? doc.Undo() : doc.WriteBytes(writes));
+      const RowIndex before = index;
+      ASSERT_TRUE(UpdateRowsOfEdit(doc, source, index, e.offset, end, o));
+      const auto whole = SearchRows(source, index, o, state);
+      const auto again = SearchRowsAfterEdit(source, before, index, e.offset, end, o, state, marks);
+      ASSERT_TRUE(whole.has_value());
+      ASSERT_TRUE(again.has_value());
+      EXPECT_EQ(*again, *whole);
+      marks = *again;
+      if (undo) EXPECT_EQ(*again, *runs);
+      else EXPECT_NE(*again, *runs);
+    }
   }
 }
 
