@@ -33,6 +33,7 @@
 #include "pages/screen_action.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
+#include "search/mark_runs.h"
 #include "search/search_state.h"
 #include "settings/settings_file.h"
 #include "../support/test_workspace.h"
@@ -362,6 +363,33 @@ TEST_F(Editing, ScreensFollowEditsKeepingTheSheetAndTheSearchMarks) {
   EXPECT_EQ(marks[6], 0);
   EXPECT_EQ(seq->findChild<QLabel*>("resultCount")->text(), QStringLiteral("0"));
   EXPECT_TRUE(answers.calls.empty());  // re-marking after an edit says nothing
+}
+
+// An edit far into a text, whose rows are cut again in place, marks the string search's
+// hits around it and keeps the others where they are; undo takes its marks away again.
+TEST_F(Editing, AnEditFarIntoATextIsSearchedAgainAroundItself) {
+  QByteArray text;
+  for (int i = 0; i < 40000; ++i) text += i == 100 ? "Qyz\r\n" : "xyz\r\n";
+  Load(text);
+  WithModal([this] { asc_->Run(ScreenAction::StringSearch); },
+            [](QDialog& d) {
+              d.findChildren<QLineEdit*>().front()->setText(QStringLiteral("Qy"));
+              d.findChildren<QComboBox*>().front()->setCurrentIndex(1);
+              d.accept();
+            });
+  const auto marked = [this](std::int64_t visible) { return asc_->Screen().RowsModel(0, -1).LcMark()[visible]; };
+  EXPECT_EQ(marked(300), 0x01);  // line 100
+  Answers answers({});
+  EditBytes("249F0", {"51"});  // line 30000 starts "Qyz"
+  EXPECT_EQ(marked(90000), 0x01);
+  EXPECT_EQ(marked(90001), 0x01);
+  EXPECT_EQ(marked(90002), 0);
+  EXPECT_EQ(marked(300), 0x01);
+  EXPECT_EQ(search::CountTextHits(asc_->Screen().Marks()), 2);
+  frame_->Run(Command::Undo);
+  EXPECT_EQ(marked(90000), 0);
+  EXPECT_EQ(search::CountTextHits(asc_->Screen().Marks()), 1);
+  EXPECT_TRUE(answers.calls.empty());
 }
 
 }  // namespace
