@@ -143,7 +143,12 @@ bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, std::
   builder.StartAt(points[first]);
   builder.KeepRows(points[first].row, end < points.size() ? points[end].row : index.totalRows);
   builder.KeepTextOnly();  // no rows nor blocks: the text and where rows start is all a search needs
-  DisplaySource::Reader reader = source.From(points[first].source);
+  // Long stretches are read a megabyte at a time, as the scan reads them.
+  const std::int64_t stretch = (end < points.size() ? points[end].source : source.End()) - points[first].source;
+  const auto partBytes = static_cast<std::size_t>(
+      source.AnyStart() ? std::clamp<std::int64_t>(stretch, kCheckpointBytes, static_cast<std::int64_t>(kScanPartBytes))
+                        : kCheckpointBytes);
+  DisplaySource::Reader reader = source.From(points[first].source, partBytes);
   bool wanted = true;
   const bool read = CutParts(reader, builder, [&] {
     const std::int64_t at = builder.KeptVisible() >= 0 ? builder.KeptVisible() : builder.Visible();

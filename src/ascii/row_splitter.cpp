@@ -348,8 +348,10 @@ void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length,
   const std::size_t offset = m_.lcBuf_.size();
   m_.blocks_.push_back({static_cast<std::int32_t>(offset), static_cast<std::int32_t>(length), color});
   stage_ = Stage::Text;
-  m_.lcBuf_.insert(m_.lcBuf_.end(), reinterpret_cast<const char*>(text),
-                   reinterpret_cast<const char*>(text + length));
+  // Grown default-initialised (nothing written) and copied in one go: a range insert through
+  // the allocator would copy byte by byte.
+  m_.lcBuf_.resize(offset + length);
+  std::memcpy(m_.lcBuf_.data() + offset, text, length);
 }
 
 bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, std::size_t& pos) {
