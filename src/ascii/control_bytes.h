@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tyld::ascii {
 
 // The high bit of each byte of the eight at d that is below 0x20. The lowest flagged byte
@@ -26,6 +30,15 @@ inline std::size_t FlaggedByte(std::uint64_t flagged) { return static_cast<std::
 // The first byte below 0x20 in [from, to), or to.
 inline std::size_t FindControlByte(const std::uint8_t* d, std::size_t from, std::size_t to) {
   std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: b <= 0x1F exactly where min(b, 0x1F) == b.
+  const __m128i limit = _mm_set1_epi8(0x1F);
+  for (; i + 16 <= to; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v)); mask != 0)
+      return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+  }
+#endif
   for (; i + 8 <= to; i += 8)
     if (const std::uint64_t flagged = ControlBytesOfWord(d + i); flagged != 0) return i + FlaggedByte(flagged);
   for (; i < to; ++i)
