@@ -75,17 +75,12 @@ std::size_t ByteFinder::Find(std::span<const std::uint8_t> data, std::size_t fro
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(static_cast<char>(pattern_[anchor1_]));
   const __m128i second = _mm_set1_epi8(static_cast<char>(pattern_[anchor2_]));
-  // A third byte, the pattern's first or last, weeds out the words that share the two
-  // rarest bytes (text full of near misses).
-  const std::size_t anchor3 = anchor1_ != 0 && anchor2_ != 0 ? 0 : n - 1;
-  const __m128i third = _mm_set1_epi8(static_cast<char>(pattern_[anchor3]));
   // Sixteen candidate starts p..p+15 at a time; all of them end inside the data.
   while (p <= last && last - p >= 15) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + anchor1_));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + anchor2_));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + p + anchor3));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second)), _mm_cmpeq_epi8(c, third))));
+    unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
     while (mask != 0) {
       const std::size_t at = p + static_cast<std::size_t>(__builtin_ctz(mask));
       if (MatchesAt(base + at, pattern_)) return at;
