@@ -11,6 +11,16 @@ namespace {
 
 namespace cp = platform::codepage;
 
+bool StartsWithI(std::string_view s, std::string_view upperPrefix) {
+  if (s.size() < upperPrefix.size()) return false;
+  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
+    if (Upper(static_cast<std::uint8_t>(s[i])) != static_cast<std::uint8_t>(upperPrefix[i]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 bool HtmlDeclaresUtf8(std::span<const std::uint8_t> doc) {
   const std::size_t n = doc.size();
   static constexpr std::string_view kPlain = "CHARSET=UTF-8";
@@ -23,21 +33,19 @@ bool HtmlDeclaresUtf8(std::span<const std::uint8_t> doc) {
   return false;
 }
 
-bool StartsWithI(std::string_view s, std::string_view upperPrefix) {
-  if (s.size() < upperPrefix.size()) return false;
-  for (std::size_t i = 0; i < upperPrefix.size(); ++i)
-    if (Upper(static_cast<std::uint8_t>(s[i])) != static_cast<std::uint8_t>(upperPrefix[i]))
-      return false;
-  return true;
+bool ReadsHtmlCharset(const TextModelOptions& options) {
+  return !options.Encoding && StartsWithI(options.DocExt, ".HTM");
 }
-
-}  // namespace
 
 MailView EmlModeForExtension(std::string_view docExt) {
   return docExt.size() == 4 && StartsWithI(docExt, ".EML") ? MailView::Decoded : MailView::NotMail;
 }
 
 DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options) {
+  return ChooseDisplay(doc, options, ReadsHtmlCharset(options) && HtmlDeclaresUtf8(doc));
+}
+
+DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options, bool declaresUtf8) {
   using platform::TextEncoding;
   using Kind = DisplayChoice::Kind;
   const auto converted = [doc](TextEncoding e, std::size_t bom) {
@@ -51,7 +59,7 @@ DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOp
     }
   } else if (doc.size() >= 3 && doc[0] == 0xEF && doc[1] == 0xBB && doc[2] == 0xBF) {
     return converted(TextEncoding::Utf8, 3);
-  } else if (StartsWithI(options.DocExt, ".HTM") && HtmlDeclaresUtf8(doc)) {
+  } else if (declaresUtf8 && ReadsHtmlCharset(options)) {
     return converted(TextEncoding::Utf8, 0);
   }
   if (options.EmlMode == MailView::Decoded && options.DecodeMail) return {Kind::Mail, TextEncoding::ShiftJis, {}};
@@ -63,7 +71,7 @@ DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOp
 }
 
 std::size_t DisplayChoiceBytes(std::size_t length, const TextModelOptions& options) {
-  if (!options.Encoding && StartsWithI(options.DocExt, ".HTM")) return length;
+  if (ReadsHtmlCharset(options)) return length;
   return std::min(length, platform::kDetectionBytes + 1);
 }
 

@@ -35,6 +35,13 @@ struct DisplayChoice {
 // HTML file declaring UTF-8 anywhere, then (not for a mail) DetectEncoding over the
 // start. A decoded mail stays decoded unless an encoding other than Shift-JIS is asked for.
 DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options);
+// The same from the document's start `doc`, told whether the whole of it (an HTML file,
+// read apart) declares UTF-8.
+DisplayChoice ChooseDisplay(std::span<const std::uint8_t> doc, const TextModelOptions& options, bool declaresUtf8);
+// An HTML file whose charset the choice reads (no encoding asked for).
+bool ReadsHtmlCharset(const TextModelOptions& options);
+// Whether HTML text declares its charset UTF-8 ("charset=utf-8", quoted or not, any case).
+bool HtmlDeclaresUtf8(std::span<const std::uint8_t> doc);
 
 // How many of a document's first bytes ChooseDisplay needs to choose as it does from all
 // `length` of them: all for an HTML file (its charset may be declared anywhere), else the

@@ -64,7 +64,37 @@ CheckedText CheckDocument(const document::DocumentBuffer& doc, const DisplayChoi
   return {true, refused, !mayRefuse};
 }
 
+// Whether an HTML document declares UTF-8 anywhere, read a piece at a time; pieces overlap
+// by a declaration's length, so none is cut.
+bool DocumentDeclaresUtf8(const document::DocumentBuffer& doc) {
+  constexpr document::Offset kPiece = document::Offset{1} << 20;
+  constexpr document::Offset kOverlap = 16;
+  const document::Offset length = doc.Length();
+  std::vector<std::uint8_t> piece;
+  for (document::Offset at = 0; at < length; at += kPiece - kOverlap) {
+    const document::Offset n = std::min(kPiece, length - at);
+    piece.resize(static_cast<std::size_t>(n));
+    if (doc.Read(at, piece) != n) return false;
+    if (HtmlDeclaresUtf8(piece)) return true;
+    if (at + n >= length) break;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::optional<DisplayChoice> ChooseDocumentDisplay(const document::DocumentBuffer& doc, const TextModelOptions& options,
+                                                   std::vector<std::uint8_t>& head) {
+  const document::Offset length = doc.Length();
+  const auto headBytes = static_cast<document::Offset>(
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(length), platform::kDetectionBytes + 1));
+  head = doc.ReadRange(0, headBytes);
+  if (static_cast<document::Offset>(head.size()) != headBytes) return std::nullopt;
+  // The final 0x00 shown as 0x1A is a 0x00 to the detection: it may end a UTF-16 text.
+  const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
+  if (nul >= 0 && nul < headBytes) head[static_cast<std::size_t>(nul)] = 0;
+  return ChooseDisplay(head, options, ReadsHtmlCharset(options) && DocumentDeclaresUtf8(doc));
+}
 
 RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
                        const std::function<void(const RowIndex&)>& progress, std::size_t partBytes) {
@@ -79,17 +109,12 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   const document::Offset length = doc.Length();
   if (length == 0) return done(true);
   const auto userStopped = [&options] { return options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed); };
-  // The choice first: whether the check reads bytes or UTF-16 code units depends on it. An
-  // HTML file may declare its charset anywhere: all of it is read when it can be held.
-  const auto size = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(length), SIZE_MAX));
-  std::size_t headBytes = DisplayChoiceBytes(size, options);
-  if (headBytes > kMaxTextBytes) headBytes = std::min(size, platform::kDetectionBytes + 1);
-  std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-  const bool headRead = head.size() == headBytes;
-  // The final 0x00 shown as 0x1A is a 0x00 to the detection: it may end a UTF-16 text.
+  // The choice first: whether the check reads bytes or UTF-16 code units depends on it.
+  std::vector<std::uint8_t> head;
+  const std::optional<DisplayChoice> chosen = ChooseDocumentDisplay(doc, options, head);
+  const bool headRead = chosen.has_value();
+  const DisplayChoice choice = chosen.value_or(DisplayChoice{});
   const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
-  if (headRead && nul >= 0 && static_cast<std::uint64_t>(nul) < head.size()) head[static_cast<std::size_t>(nul)] = 0;
-  const DisplayChoice choice = headRead ? ChooseDisplay(head, options) : DisplayChoice{};
   const document::Offset realNul = choice.Utf16() ? nul : -1;
   // The text check and the row cut read a big document side by side, the check on a thread
   // of its own; the cut is given up (`halt`) as soon as the check refuses the document, and

@@ -6,7 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
+#include "ascii/display_encoding.h"
 #include "ascii/display_source.h"
 #include "ascii/row_index.h"
 #include "ascii/row_scan.h"
@@ -14,6 +17,13 @@
 #include "document/document_buffer.h"
 
 namespace tyld::ascii {
+
+// What the screen shows the document as, chosen from its first bytes, read into `head` (the
+// choice's text points into it; a final 0x00 shown as 0x1A is read as the 0x00 it is). An
+// HTML file is read through, a piece at a time, for a charset declared anywhere. None when
+// the bytes cannot be read.
+std::optional<DisplayChoice> ChooseDocumentDisplay(const document::DocumentBuffer& doc, const TextModelOptions& options,
+                                                   std::vector<std::uint8_t>& head);
 
 // The row index of the document as the screen shows it, and the source its sheets are cut
 // from (set only when there are rows to cut). The text check reads the document once; a

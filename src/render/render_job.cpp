@@ -23,6 +23,7 @@
 #include "ascii/ascii_layout.h"
 #include "ascii/ascii_screen.h"
 #include "ascii/display_encoding.h"
+#include "ascii/document_text.h"
 #include "ascii/text_model.h"
 #include "ascii/sheet_painter.h"
 #include "binary/binary_screen.h"
@@ -75,12 +76,8 @@ platform::TextEncoding TextEncodingOf(const ascii::AsciiScreen& screen, const do
   options.DocExt = doc.Ext();
   options.EmlMode = screen.EmlMode;
   options.Encoding = screen.Encoding;
-  const auto length = static_cast<std::size_t>(doc.Length());
-  std::size_t headBytes = ascii::DisplayChoiceBytes(length, options);
-  // As the ASCII screen does: an HTML file too big to hold is judged by its start.
-  if (headBytes > ascii::kMaxTextBytes) headBytes = std::min(length, platform::kDetectionBytes + 1);
-  const std::vector<std::uint8_t> head = doc.ReadRange(0, static_cast<document::Offset>(headBytes));
-  const ascii::DisplayChoice choice = ascii::ChooseDisplay(head, options);
+  std::vector<std::uint8_t> head;
+  const ascii::DisplayChoice choice = ascii::ChooseDocumentDisplay(doc, options, head).value_or(ascii::DisplayChoice{});
   return choice.kind == ascii::DisplayChoice::Kind::Converted ? choice.encoding : platform::TextEncoding::ShiftJis;
 }
 

@@ -16,6 +16,7 @@
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
 #include "platform/codepage.h"
+#include "platform/encoding_detection.h"
 #include "platform/text_encoding.h"
 
 namespace tyld::ascii {
@@ -410,6 +411,40 @@ TEST(DocumentText, Utf16IsCheckedByItsUnits) {
     EXPECT_EQ(index.rejected, !c.text);
     EXPECT_EQ(index.nonAsciiPos, c.text ? 0 : c.refusedAt);
     EXPECT_EQ(index.totalRows, c.text ? 1 : 0);
+  }
+}
+
+// An HTML file is read through for a UTF-8 charset declared anywhere, a piece at a time: at
+// its start, across the first piece's end, at its very end; an encoding asked for, or
+// another extension, is not looked for.
+TEST(DocumentText, AnHtmlFileIsReadThroughForItsCharset) {
+  const std::string filler(std::size_t{3} << 20, 'a');
+  const std::string declared = "<meta charset=\"utf-8\">";
+  const struct {
+    const char* name;
+    std::string data;
+    const char* path;
+    bool utf8;
+  } cases[] = {
+      {"at the start", declared + filler, "/tmp/a.html", true},
+      {"across the first piece's end", filler.substr(0, (std::size_t{1} << 20) - 12) + declared + filler, "/tmp/a.htm", true},
+      {"at the end", filler + "<META CHARSET=UTF-8>", "/tmp/a.HTML", true},
+      {"nowhere", filler + "<meta charset=\"shift_jis\">", "/tmp/a.html", false},
+      {"not HTML", filler + declared, "/tmp/a.txt", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, c.path);
+    TextModelOptions o;
+    o.DocExt = doc.Ext();
+    std::vector<std::uint8_t> head;
+    const std::optional<DisplayChoice> choice = ChooseDocumentDisplay(doc, o, head);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->Utf8(), c.utf8);
+    EXPECT_LE(head.size(), platform::kDetectionBytes + 1);  // the rest is never held
+    o.Encoding = platform::TextEncoding::ShiftJis;
+    EXPECT_FALSE(ChooseDocumentDisplay(doc, o, head)->Utf8());
   }
 }
 
