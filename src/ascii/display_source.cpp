@@ -24,6 +24,14 @@ std::size_t LineEnd(std::span<const std::uint8_t> bytes, std::optional<platform:
   return static_cast<std::size_t>(bytes.rend() - lf);
 }
 
+// Where the last UTF-8 sequence of the bytes starts (a lead or ASCII byte among the last
+// four), so that a part cut there cuts no character; the end when there is none.
+std::size_t Utf8SequenceStart(std::span<const std::uint8_t> bytes) {
+  for (std::size_t back = 1; back <= 4 && back <= bytes.size(); ++back)
+    if ((bytes[bytes.size() - back] & 0xC0) != 0x80) return bytes.size() - back;
+  return bytes.size();
+}
+
 }  // namespace
 
 DisplaySource DisplaySource::OfDocument(const document::DocumentBuffer& doc, std::int64_t from,
@@ -72,29 +80,45 @@ DisplaySource::Reader DisplaySource::From(std::int64_t source, std::size_t partB
 bool DisplaySource::Reader::Next(std::span<const std::uint8_t>& part, bool& last, std::int64_t& partStart) {
   const DisplaySource& s = *source_;
   const std::int64_t end = s.end_;
-  partStart = partStart_ = at_;
+  // A converted part that goes on with the text left over from the last one starts inside a
+  // line, at no source offset of its own: no checkpoint goes there.
+  partStart = partStart_ = carry_.empty() && !insideLine_ ? at_ : -1;
   std::int64_t want = std::min(static_cast<std::int64_t>(partBytes_), end - at_);
   for (;;) {
     buffer_.resize(static_cast<std::size_t>(want));
     if (s.Read(at_, buffer_) != want) return false;
     last = at_ + want >= end;
     const std::size_t lineEnd = LineEnd(buffer_, s.encoding_);
-    if (last || lineEnd > 0 || (s.AnyStart() && want > 8192)) {
+    // A line too long to read whole: a converted one is converted in parts too, cut where
+    // a character ends.
+    const bool longLine = s.encoding_ && lineEnd == 0 && static_cast<std::size_t>(want) >= partBytes_ * 16;
+    if (last || lineEnd > 0 || (s.AnyStart() && want > 8192) || longLine) {
       // Up to the last LF; a long line shown as it is goes to the row cut as it comes, the
       // cut taking what it can.
-      const std::size_t used = last || lineEnd == 0 ? buffer_.size() : lineEnd;
+      std::size_t used = last || lineEnd == 0 ? buffer_.size() : lineEnd;
+      if (longLine && !last && s.encoding_ == platform::TextEncoding::Utf8) used = Utf8SequenceStart(buffer_);
       part = std::span<const std::uint8_t>(buffer_).first(used);
       at_ += static_cast<std::int64_t>(used);
       if (decoder_) {
-        // A part ends after an LF character, so no sequence is cut; the decoder ends the
-        // last one.
-        converted_.clear();
+        // A part ends after an LF character or where a character ends, so no sequence is
+        // cut; the decoder ends the last one.
+        converted_ = std::move(carry_);
+        carry_.clear();
         ConvertPart(*decoder_, part, last, converted_);
         part = {reinterpret_cast<const std::uint8_t*>(converted_.data()), converted_.size()};
+        insideLine_ = longLine && !last;
       }
       return true;
     }
     want = std::min(want * 2, end - at_);
+  }
+}
+
+void DisplaySource::Reader::Consumed(std::size_t n) {
+  if (source_->AnyStart()) {
+    at_ = partStart_ + static_cast<std::int64_t>(n);
+  } else if (n < converted_.size()) {
+    carry_.assign(converted_, n);  // the rest of a long line, for the next part
   }
 }
 

@@ -48,15 +48,14 @@ class DisplaySource {
   // checkpoint's).
   class Reader {
    public:
-    // The next part: it ends after an LF, or is the last, or (bytes shown as they are) ends
-    // inside a long line, for the row cut to take up to a piece start (see Consumed). False
-    // when the bytes cannot be read.
+    // The next part: it ends after an LF, or is the last, or ends inside a long line, for
+    // the row cut to take up to a piece start (see Consumed). `partStart` is its source
+    // offset, -1 for a converted part that starts inside a line. False when the bytes
+    // cannot be read.
     bool Next(std::span<const std::uint8_t>& part, bool& last, std::int64_t& partStart);
-    // The row cut took `n` bytes of the last part: the next part starts after them.
-    // (A converted part is always taken whole.)
-    void Consumed(std::size_t n) {
-      if (source_->AnyStart()) at_ = partStart_ + static_cast<std::int64_t>(n);
-    }
+    // The row cut took `n` bytes of the last part: the next part starts after them. (A
+    // converted part is taken whole but for the rest of a line cut for its length.)
+    void Consumed(std::size_t n);
 
    private:
     friend class DisplaySource;
@@ -66,6 +65,8 @@ class DisplaySource {
     std::size_t partBytes_ = 0;
     std::vector<std::uint8_t> buffer_;
     std::string converted_;
+    std::string carry_;        // converted text the cut left, for the next part
+    bool insideLine_ = false;  // the last converted part ended inside a line
     std::unique_ptr<platform::TextDecoder> decoder_;  // of a converted source
   };
   // `partBytes`: how much a part reads (tests make it small to cut lines across parts).

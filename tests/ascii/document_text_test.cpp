@@ -91,6 +91,8 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
   std::string utf8;
   for (int i = 0; utf8.size() < 200000; ++i)
     utf8 += "\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3\x83\x88 line\t" + std::to_string(i) + "\r\n" + std::string(static_cast<std::size_t>(i % 30), 'u') + "\n";
+  std::string longLine;  // kana and ASCII, cut into parts at every alignment
+  for (int i = 0; longLine.size() < 40000; ++i) longLine += i % 7 == 0 ? "a\t" : "\xE3\x81\x82";
   const struct {
     const char* name;
     std::string data;
@@ -103,6 +105,8 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
       {"refused near the end", body + "bell\x07"},
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8 + "\xE3\x81\x82\n"},
       {"UTF-8 detected", utf8},
+      {"UTF-8 with a line too long to read whole", utf8 + std::string(3, 'x') + longLine + "\n" + utf8},
+      {"UTF-16 with one", Utf16(utf8 + longLine + "\n" + utf8, false, true)},
       {"UTF-8 read as Shift-JIS", utf8, -1},
       {"Shift-JIS forced through UTF-8", body, 1},
       {"HTML file, read whole", body, 0, "/tmp/a.html"},
