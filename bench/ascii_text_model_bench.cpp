@@ -137,7 +137,8 @@ void BM_SearchRows(benchmark::State& state) {
   state.counters["runs"] = static_cast<double>(runs);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
 }
-BENCHMARK(BM_SearchRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Two threads share a search of this size: the wall time is the measure.
+BENCHMARK(BM_SearchRows)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The check for bytes that refuse a text, alone: the part of the scan every build reads first.
 void BM_TextCheck(benchmark::State& state) {

@@ -4,7 +4,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "ascii/row_scan.h"
 #include "platform/codepage.h"
@@ -133,10 +135,24 @@ class StretchFinder {
     });
   }
 
+  // Starts reading at `at` (a checkpoint's source offset), with the bytes before it that an
+  // occurrence running over it may start in; false when they cannot be read.
+  bool StartAt(const DisplaySource& source, std::int64_t at) {
+    startSegment_ = SegmentOf(at);
+    const std::int64_t from = std::max(source.Start(), at - static_cast<std::int64_t>(longest_ - 1));
+    work_.resize(static_cast<std::size_t>(at - from));
+    return source.ReadShown(from, work_) == at - from;
+  }
+
   // Most of the text is marked so far: cutting it all at once costs less.
   [[nodiscard]] bool MostlyMarked(std::int64_t readTo) {
-    const std::size_t passed = SegmentOf(readTo) + 1;
+    const std::size_t passed = SegmentOf(readTo) + 1 - startSegment_;
     return passed >= 64 && marked_ * 4 > passed * 3;
+  }
+
+  // Takes in what another finder over a later stretch of the same text marked.
+  void Merge(const StretchFinder& other) {
+    for (std::size_t i = 0; i < flags_.size(); ++i) flags_[i] |= other.flags_[i];
   }
 
   std::vector<CheckpointSpan> Spans() {
@@ -230,78 +246,129 @@ class StretchFinder {
   SpecialBytes special_;
   std::vector<std::uint8_t> flags_;     // per stretch: 1 a possible start, 2 a TAB or tag
   std::size_t marked_ = 0;
+  std::size_t startSegment_ = 0;
   std::size_t cached_ = 0;
   std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
 };
 
 }  // namespace
 
+namespace {
+
+// Whether a second thread may share the work.
+bool TwoThreads() { return std::thread::hardware_concurrency() >= 2; }
+
+// The checkpoint that halves source bytes [from, to) (one strictly inside them), or 0 when
+// there is none.
+std::size_t Halving(const std::vector<RowCheckpoint>& points, std::int64_t from, std::int64_t to) {
+  const std::int64_t middle = from + (to - from) / 2;
+  const auto it = std::partition_point(points.begin(), points.end(),
+                                       [middle](const RowCheckpoint& c) { return c.source < middle; });
+  if (it == points.end() || it->source <= from || it->source >= to) return 0;
+  return static_cast<std::size_t>(it - points.begin());
+}
+
+}  // namespace
+
 bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, const std::vector<std::string_view>& strings,
                          bool colourTags, SearchStretches& out, const std::atomic<bool>* stop,
-                         const std::function<void(std::int64_t)>& reached) {
+                         const std::function<void(std::int64_t)>& reached, std::int64_t splitBytes) {
   out = SearchStretches();
   // Converted text is not its bytes; an index still being built has no stretches to skip.
   if (!source.AnyStart() || !index.complete || !index.wasText || index.totalRows == 0) return true;
-  StretchFinder finder(index, strings, colourTags);
-  if (!finder.Usable()) return true;
-  constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
-  for (std::int64_t at = index.checkpoints.front().source; at < source.End();) {
-    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-    const std::int64_t count = std::min(kReadBytes, source.End() - at);
-    if (!finder.Read(source, at, static_cast<std::size_t>(count))) return false;
-    at += count;
-    if (reached) reached(at);
-    if (finder.MostlyMarked(at)) return true;
+  const std::int64_t start = index.checkpoints.front().source;
+  // A long text is read in two halves side by side, split at a checkpoint.
+  const std::size_t split =
+      source.End() - start >= splitBytes && TwoThreads() ? Halving(index.checkpoints, start, source.End()) : 0;
+  const std::int64_t middle = split != 0 ? index.checkpoints[split].source : source.End();
+  std::atomic<std::int64_t> done{0};
+  std::atomic<bool> mostly{false};
+  // Reads [from, to); false when the bytes cannot be read or a stop came.
+  const auto read = [&](StretchFinder& finder, std::int64_t from, std::int64_t to) {
+    constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
+    if (from > start && !finder.StartAt(source, from)) return false;
+    for (std::int64_t at = from; at < to && !mostly.load(std::memory_order_relaxed);) {
+      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
+      const std::int64_t count = std::min(kReadBytes, to - at);
+      if (!finder.Read(source, at, static_cast<std::size_t>(count))) return false;
+      at += count;
+      const std::int64_t all = done.fetch_add(count, std::memory_order_relaxed) + count;
+      if (reached) reached(start + all);
+      if (finder.MostlyMarked(at)) mostly.store(true, std::memory_order_relaxed);
+    }
+    return true;
+  };
+  StretchFinder first(index, strings, colourTags);
+  if (!first.Usable()) return true;
+  bool secondRead = true;
+  std::optional<StretchFinder> second;
+  std::thread other;
+  if (split != 0) {
+    second.emplace(index, strings, colourTags);
+    other = std::thread([&] { secondRead = read(*second, middle, source.End()); });
   }
+  const bool firstRead = read(first, start, middle);
+  if (other.joinable()) other.join();
+  if (!firstRead || !secondRead) return false;
+  if (mostly.load()) return true;
+  if (second) first.Merge(*second);
   out.whole = false;
-  out.spans = finder.Spans();
+  out.spans = first.Spans();
   return true;
 }
 
-std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& source, const RowIndex& index,
-                                                      const TextModelOptions& options,
-                                                      const search::StringSearchState& strings,
-                                                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* reached) {
-  search::StringMatcher matcher(strings);
-  if (!matcher.Searches()) return std::vector<search::MarkRun>();
-  const auto& points = index.checkpoints;
-  const auto tell = [reached](std::int64_t visible) {
-    if (reached != nullptr) reached->store(visible, std::memory_order_relaxed);
-  };
-  // The bytes are read first for where occurrences may be (the first half of the progress),
-  // then only those stretches are cut into rows and searched (the second half).
-  SearchStretches stretches;
-  const bool read = FindSearchStretches(
-      source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop, [&](std::int64_t at) {
-        const auto next = std::partition_point(points.begin(), points.end(),
-                                               [at](const RowCheckpoint& c) { return c.source <= at; });
-        tell(next == points.begin() ? 0 : (next - 1)->visible / 2);
-      });
-  if (!read) return std::nullopt;
-  const std::vector<CheckpointSpan> spans =
-      stretches.whole ? std::vector<CheckpointSpan>{{0, points.size()}} : stretches.spans;
-  const std::int64_t half = stretches.whole ? 0 : index.visibleBytes / 2;
-  std::vector<search::MarkRun> runs;
-  for (const CheckpointSpan& span : spans) {
-    const bool cut = StreamVisibleText(
-        source, index, span.first, span.end, options,
-        [&](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
-          const std::int64_t to = first + static_cast<std::int64_t>(bytes.size());
-          tell(half != 0 ? half + to / 2 : to);
-          return matcher.Feed(first, bytes, rowStarts);
-        },
-        stop);
-    if (!cut) return std::nullopt;
-    // Each stretch is searched as a text of its own; runs that touch across stretches join.
-    for (const search::MarkRun& run : matcher.Finish()) {
-      if (!runs.empty() && runs.back().end == run.first && runs.back().bits == run.bits) runs.back().end = run.end;
-      else runs.push_back(run);
-    }
-  }
-  return runs;
-}
-
 namespace {
+
+// Rows from checkpoint `first` up to checkpoint `end` searched as a text of their own, and
+// the visible bytes [keepFrom, keepTo) where its runs are those of the whole search.
+struct SearchJob {
+  std::size_t first = 0;
+  std::size_t end = 0;
+  std::int64_t keepFrom = 0;
+  std::int64_t keepTo = INT64_MAX;
+};
+
+// The spans to cut as jobs in two groups of about equal source bytes, one per thread. The
+// span holding the middle is split at a checkpoint inside it: its first part runs on past
+// the split far enough for every occurrence that marks a byte before `keep` (an
+// occurrence's length after the split) and keeps its runs before it, the second part keeps
+// its runs from there on.
+std::array<std::vector<SearchJob>, 2> SearchJobs(const DisplaySource& source, const RowIndex& index,
+                                                 const std::vector<CheckpointSpan>& spans, std::int64_t longest,
+                                                 std::int64_t splitBytes) {
+  const auto& points = index.checkpoints;
+  const auto sourceEnd = [&](std::size_t end) { return end < points.size() ? points[end].source : source.End(); };
+  std::int64_t total = 0;
+  for (const CheckpointSpan& span : spans) total += sourceEnd(span.end) - points[span.first].source;
+  std::array<std::vector<SearchJob>, 2> groups;
+  std::size_t group = 0;
+  const bool share = total >= splitBytes && TwoThreads();
+  std::int64_t before = 0;
+  for (const CheckpointSpan& span : spans) {
+    const std::int64_t bytes = sourceEnd(span.end) - points[span.first].source;
+    if (share && group == 0 && before + bytes > total / 2) {
+      group = 1;
+      const std::int64_t middle = points[span.first].source + (total / 2 - before);
+      const auto at = std::partition_point(points.begin() + static_cast<std::ptrdiff_t>(span.first + 1),
+                                           points.begin() + static_cast<std::ptrdiff_t>(span.end),
+                                           [middle](const RowCheckpoint& c) { return c.source < middle; });
+      const auto split = static_cast<std::size_t>(at - points.begin());
+      if (split < span.end) {
+        const std::int64_t keep = points[split].visible + longest;
+        std::size_t runOn = split;
+        while (runOn < span.end && points[runOn].visible < keep + longest + 1) ++runOn;
+        groups[0].push_back({span.first, runOn, 0, keep});
+        groups[1].push_back({split, span.end, keep, INT64_MAX});
+        before += bytes;
+        continue;
+      }
+      // No checkpoint inside it: the span goes whole to the second thread.
+    }
+    groups[group].push_back({span.first, span.end});
+    before += bytes;
+  }
+  return groups;
+}
 
 // Appends `run` cut to [from, to), joining a run it touches with the same bits.
 void AppendClipped(std::vector<search::MarkRun>& out, search::MarkRun run, std::int64_t from, std::int64_t to) {
@@ -313,6 +380,66 @@ void AppendClipped(std::vector<search::MarkRun>& out, search::MarkRun run, std::
 }
 
 }  // namespace
+
+std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& source, const RowIndex& index,
+                                                      const TextModelOptions& options,
+                                                      const search::StringSearchState& strings,
+                                                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* reached,
+                                                      std::int64_t splitBytes) {
+  const search::StringMatcher matcher(strings);
+  if (!matcher.Searches()) return std::vector<search::MarkRun>();
+  const auto& points = index.checkpoints;
+  if (points.empty() || index.totalRows == 0) return std::vector<search::MarkRun>();
+  std::int64_t longest = 0;
+  for (const std::string_view s : matcher.Strings()) longest = std::max(longest, static_cast<std::int64_t>(s.size()));
+  const auto tell = [reached](std::int64_t visible) {
+    if (reached != nullptr) reached->store(visible, std::memory_order_relaxed);
+  };
+  // The bytes are read first for where occurrences may be (the first half of the progress),
+  // then only those stretches are cut into rows and searched (the second half).
+  SearchStretches stretches;
+  const bool read = FindSearchStretches(
+      source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop,
+      [&](std::int64_t at) {
+        const auto next = std::partition_point(points.begin(), points.end(),
+                                               [at](const RowCheckpoint& c) { return c.source <= at; });
+        tell(next == points.begin() ? 0 : (next - 1)->visible / 2);
+      },
+      splitBytes);
+  if (!read) return std::nullopt;
+  const std::vector<CheckpointSpan> spans =
+      stretches.whole ? std::vector<CheckpointSpan>{{0, points.size()}} : stretches.spans;
+  const std::int64_t half = stretches.whole ? 0 : index.visibleBytes / 2;
+  std::atomic<std::int64_t> cut{0};
+  // Each job is searched as a text of its own; runs that touch across jobs join.
+  const auto search = [&](const std::vector<SearchJob>& jobs) -> std::optional<std::vector<search::MarkRun>> {
+    search::StringMatcher m(strings);
+    std::vector<search::MarkRun> runs;
+    for (const SearchJob& job : jobs) {
+      const bool whole = StreamVisibleText(
+          source, index, job.first, job.end, options,
+          [&](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rowStarts) {
+            const auto n = static_cast<std::int64_t>(bytes.size());
+            const std::int64_t all = cut.fetch_add(n, std::memory_order_relaxed) + n;
+            tell(half != 0 ? half + all / 2 : all);
+            return m.Feed(first, bytes, rowStarts);
+          },
+          stop);
+      if (!whole) return std::nullopt;
+      for (const search::MarkRun& run : m.Finish()) AppendClipped(runs, run, job.keepFrom, job.keepTo);
+    }
+    return runs;
+  };
+  const std::array<std::vector<SearchJob>, 2> groups = SearchJobs(source, index, spans, longest, splitBytes);
+  std::optional<std::vector<search::MarkRun>> later = std::vector<search::MarkRun>();
+  std::thread other;
+  if (!groups[1].empty()) other = std::thread([&] { later = search(groups[1]); });
+  std::optional<std::vector<search::MarkRun>> runs = search(groups[0]);
+  if (other.joinable()) other.join();
+  if (!runs || !later) return std::nullopt;
+  for (const search::MarkRun& run : *later) AppendClipped(*runs, run, 0, INT64_MAX);
+  return runs;
+}
 
 std::optional<std::vector<search::MarkRun>> SearchRowsAfterEdit(const DisplaySource& source, const RowIndex& before,
                                                                const RowIndex& index, std::int64_t first,

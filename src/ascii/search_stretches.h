@@ -28,6 +28,9 @@ struct CheckpointSpan {
   friend bool operator==(const CheckpointSpan&, const CheckpointSpan&) = default;
 };
 
+// From this many bytes of text on, a search is shared by two threads (given two cores).
+inline constexpr std::int64_t kSearchSplitBytes = std::int64_t{8} << 20;
+
 struct SearchStretches {
   bool whole = true;                  // the bytes cannot tell: search the whole text
   std::vector<CheckpointSpan> spans;  // else these, ascending and apart (none: no hit anywhere)
@@ -37,9 +40,11 @@ struct SearchStretches {
 // its last possible start for an occurrence, and the byte after it, to be inside it).
 // `reached` (may be empty) is told the source offset read so far. False when the bytes
 // cannot be read or `stop` turns true.
+// From `splitBytes` of text on (and with two cores), two threads share the reading.
 bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, const std::vector<std::string_view>& strings,
                          bool colourTags, SearchStretches& out, const std::atomic<bool>* stop = nullptr,
-                         const std::function<void(std::int64_t)>& reached = {});
+                         const std::function<void(std::int64_t)>& reached = {},
+                         std::int64_t splitBytes = kSearchSplitBytes);
 
 // The string search over the rows of `index`: the runs of every occurrence, as a search of
 // the whole visible text marks them, with only the stretches that may hold one cut into
@@ -49,7 +54,8 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
                                                       const TextModelOptions& options,
                                                       const search::StringSearchState& strings,
                                                       const std::atomic<bool>* stop = nullptr,
-                                                      std::atomic<std::int64_t>* reached = nullptr);
+                                                      std::atomic<std::int64_t>* reached = nullptr,
+                                                      std::int64_t splitBytes = kSearchSplitBytes);
 
 // The runs of SearchRows after bytes [first, end) of a source shown as it is changed in
 // place and `index` was updated from `before` (UpdateRowsAfterEdit): `runs` (the search of

@@ -90,8 +90,8 @@ std::string Document(std::mt19937& rng, const std::vector<std::string>& strings,
 // search of the whole text finds, and no other: strings as they are, split by line ends
 // and empty lines, across a tag (colour tags read or not), with a TAB for a space, across
 // the pieces of a long line, near checkpoints, ending on a lead byte; several strings at
-// once, touching and overlapping. It does skip stretches, and a string whose bytes do not
-// turn up anywhere cuts no row at all.
+// once, touching and overlapping; and so when two threads share it. It does skip
+// stretches, and a string whose bytes do not turn up anywhere cuts no row at all.
 TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
   const std::vector<std::vector<std::string>> sets = {
       {"Tyld5 Tyld5"},
@@ -120,6 +120,8 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
         const auto found = SearchRows(source, index, o, state);
         ASSERT_TRUE(found.has_value());
         EXPECT_EQ(*found, whole);
+        // Shared by two threads, split in the middle.
+        EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), whole);
         EXPECT_FALSE(whole.empty());
 
         SearchStretches stretches;
@@ -142,6 +144,34 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
   ASSERT_TRUE(FindSearchStretches(source, index, {"zz"}, false, stretches));
   EXPECT_FALSE(stretches.whole);
   EXPECT_TRUE(stretches.spans.empty());
+}
+
+// Read by two threads, the text is split at a checkpoint in its middle: an occurrence over
+// that checkpoint (inside a long line) is found, though it is the only one around.
+TEST(SearchRows, AnOccurrenceOverTheSplitBetweenTwoThreadsIsFound) {
+  std::string data;
+  for (int i = 0; data.size() < (std::size_t{600} << 10); ++i) data += "line " + std::to_string(i) + "\r\n";
+  data += std::string(std::size_t{300} << 10, 'L') + "\r\n";
+  for (int i = 0; data.size() < (std::size_t{1500} << 10); ++i) data += "line " + std::to_string(i) + "\r\n";
+  document::DocumentBuffer doc;
+  const auto load = [&] { doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, "/tmp/a.txt"); };
+  load();
+  TextModelOptions o;
+  DisplaySource source;
+  RowIndex index = IndexDocument(doc, o, source);
+  const std::int64_t middle = static_cast<std::int64_t>(data.size()) / 2;
+  const auto split = std::partition_point(index.checkpoints.begin(), index.checkpoints.end(),
+                                          [middle](const RowCheckpoint& c) { return c.source < middle; });
+  ASSERT_NE(split, index.checkpoints.end());
+  const auto at = static_cast<std::size_t>(split->source);
+  ASSERT_EQ(data.substr(at - 2, 5), "LLLLL");  // inside the long line
+  data.replace(at - 2, 5, "Tyld5");
+  load();
+  index = IndexDocument(doc, o, source);
+  const search::StringSearchState state = Strings({"Tyld5"});
+  const auto whole = WholeSearch(source, index, o, state);
+  ASSERT_EQ(whole.size(), 1u);
+  EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), whole);
 }
 
 // Strings the bytes cannot tell about (a line-end or TAB byte in them), converted text and
@@ -176,6 +206,7 @@ TEST(SearchRows, SearchesTheWholeTextWhereTheBytesCannotTell) {
     const auto found = SearchRows(source, index, o, state);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, WholeSearch(source, index, o, state));
+    EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), found);
   }
 }
 
