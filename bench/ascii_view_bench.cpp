@@ -10,13 +10,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ascii/ascii_view.h"
 #include "pages/screen_action.h"
 #include "pages/shared_state.h"
 #include "platform/fonts.h"
+#include "search/mark_runs.h"
+#include "search/string_search.h"
 
 namespace {
 
@@ -170,8 +174,34 @@ void BM_SettingChange1GB(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingChange1GB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(4)->UseRealTime();
 
-// A byte written on the sheet shown in the middle of the text (Arg 0), or its undo (Arg 1):
-// the rows cut again and the sheet repainted.
+// The strings searched: a word found a few times at most, and one found all over.
+tyld::search::StringSearchState SearchFor(bool common) {
+  tyld::search::StringSearchState strings;
+  const std::string text = common ? "Qz" : "Tyld5";
+  std::copy(text.begin(), text.end(), strings.SearchText[0].begin());
+  strings.SearchLength[0] = static_cast<std::int32_t>(text.size());
+  strings.SearchColour[0] = 1;
+  return strings;
+}
+
+// The string search over the whole text (its bytes in the page cache) as the view's worker
+// runs it: a word found a few times at most (Arg 0), one found all over (Arg 1).
+void BM_Search1GB(benchmark::State& state) {
+  Bench& b = Ascii();
+  if (b.shared.document.Length() != (std::int64_t{1} << 30)) Open(b, BigText());
+  b.view->Run(tyld::pages::ScreenAction::Utf8Off);
+  WaitFor([&] { return !b.view->Building(); });
+  const tyld::search::StringSearchState strings = SearchFor(state.range(0) == 1);
+  std::size_t runs = 0;
+  for (auto _ : state) runs = b.view->Screen().FindStrings(strings).value_or(std::vector<tyld::search::MarkRun>()).size();
+  state.counters["runs"] = static_cast<double>(runs);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * b.shared.document.Length());
+}
+BENCHMARK(BM_Search1GB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A byte written on the sheet shown in the middle of the text (Arg 0), or its undo (Arg 1),
+// or written with a string search on (Arg 2: its marks made again): the rows cut again and
+// the sheet repainted.
 void BM_OneByteEdit1GB(benchmark::State& state) {
   Bench& b = Ascii();
   if (b.shared.document.Length() != (std::int64_t{1} << 30)) Open(b, BigText());
@@ -180,6 +210,10 @@ void BM_OneByteEdit1GB(benchmark::State& state) {
   WaitFor([&] { return !b.view->Building(); });
   const std::int64_t at = std::int64_t{1} << 29;
   const tyld::document::ByteWrite write{at, '\n'};
+  if (state.range(0) == 2) {
+    b.shared.searches.strings = SearchFor(true);
+    b.view->Screen().SetMarks(*b.view->Screen().FindStrings(b.shared.searches.strings), true);
+  }
   double stall = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -199,9 +233,14 @@ void BM_OneByteEdit1GB(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["stall_ms"] = stall;
-  state.SetLabel(std::string(state.range(0) == 0 ? "write" : "undo") + (b.view->Building() ? ", cut again from scratch" : ""));
+  if (state.range(0) == 2) {
+    state.counters["hits"] = static_cast<double>(tyld::search::CountTextHits(b.view->Screen().Marks()));
+    b.shared.searches.strings = {};
+    b.view->Screen().SetMarks({});
+  }
+  state.SetLabel(std::string(state.range(0) == 1 ? "undo" : "write") + (b.view->Building() ? ", cut again from scratch" : ""));
 }
-BENCHMARK(BM_OneByteEdit1GB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_OneByteEdit1GB)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
