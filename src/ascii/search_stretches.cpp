@@ -129,6 +129,9 @@ class StretchFinder {
       }
     }
     const std::uint8_t* d = work_.data();
+    // (A line end needs the byte before it: the first byte at hand is looked at alone.)
+    if (fresh == 0 && !work_.empty() && ((d[0] == '\t' && special_.tabs) || (d[0] == '<' && special_.tags)))
+      Flag(base, 2);
     ForEachSpecial(d, std::max<std::size_t>(fresh, 1), work_.size(), special_, [&](std::size_t i) {
       if (EndsLine(d[i])) FlagSplits(base, i);
       else Flag(base + static_cast<std::int64_t>(i), 2);
@@ -220,13 +223,16 @@ class StretchFinder {
   // Whether a character may start at work_[at] in the visible text. A byte that cannot lead
   // a pair always ends a character, a line end too, and a run of bytes that can lead pairs
   // up from its start (each of them can trail as well), the rows of the line being cut on
-  // whole characters. Left open: a run reaching back past the bytes at hand, and a byte
-  // that cannot trail after an odd run (a row may start there).
+  // whole characters. Left open: a run reaching back past the bytes at hand or longer than
+  // the walk back allows (text of kanji only), and a byte that cannot trail after an odd
+  // run (a row may start there).
   [[nodiscard]] bool MayStartChar(std::size_t at) const {
     namespace cp = platform::codepage;
+    constexpr std::size_t kWalkBack = 64;
+    const std::size_t stop = at > kWalkBack ? at - kWalkBack : 0;
     std::size_t i = at;
-    while (i > 0 && cp::IsLeadByte(work_[i - 1])) --i;
-    return i == 0 || ((at - i) & 1) == 0 || !cp::IsTrailByte(work_[at]);
+    while (i > stop && cp::IsLeadByte(work_[i - 1])) --i;
+    return i == stop || ((at - i) & 1) == 0 || !cp::IsTrailByte(work_[at]);
   }
 
   std::size_t SegmentOf(std::int64_t at) {

@@ -133,6 +133,21 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
       }
     }
   }
+  // A TAB first in the text, or first in a part read, gives the space searched for.
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1} << 20}) {
+    std::string text(std::size_t{3} << 20, 'a');
+    text[at] = '\t';
+    for (std::size_t line = 80; line < text.size(); line += 80) text[line] = '\n';
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    DisplaySource source;
+    const RowIndex index = IndexDocument(doc, o, source);
+    const search::StringSearchState space = Strings({" "});
+    const auto whole = WholeSearch(source, index, o, space);
+    EXPECT_FALSE(whole.empty()) << at;
+    EXPECT_EQ(SearchRows(source, index, o, space), whole) << at;
+  }
   // Nowhere in the bytes: nothing to cut.
   const std::string data(std::size_t{300} << 10, 'a');
   document::DocumentBuffer doc;
