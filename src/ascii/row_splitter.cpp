@@ -351,7 +351,7 @@ void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length,
   // Grown default-initialised (nothing written) and copied in one go: a range insert through
   // the allocator would copy byte by byte.
   m_.lcBuf_.resize(offset + length);
-  std::memcpy(m_.lcBuf_.data() + offset, text, length);
+  if (length > 0) std::memcpy(m_.lcBuf_.data() + offset, text, length);
 }
 
 bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, std::size_t& pos) {

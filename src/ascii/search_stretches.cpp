@@ -104,7 +104,7 @@ class StretchFinder {
   // them); false when they cannot be read.
   bool Read(const DisplaySource& source, std::int64_t at, std::size_t count) {
     const std::size_t keep = std::min(work_.size(), longest_ - 1);
-    std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
+    if (keep > 0) std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
     work_.resize(keep + count);
     if (source.ReadShown(at, std::span(work_).subspan(keep)) != static_cast<std::int64_t>(count)) return false;
     Take(at - static_cast<std::int64_t>(keep), keep);
