@@ -232,6 +232,9 @@ void AsciiView::ShowChangedBytes(qint64 first, qint64 end) {
   if (!Building() && std::any_of(colours.begin(), colours.end(), [](std::int32_t c) { return c != 0; })) {
     if (inPlace && screen_.UpdateMarksAfterEdit(strings)) viewport()->update();
     else MarkStrings();
+    // The count shown goes with the text as it is now.
+    const std::int64_t hits = search::CountTextHits(screen_.Marks());
+    ShowStatus(hits > 0 ? QStringLiteral("該当文字列 %1 箇所").arg(hits) : QString());
   } else {
     screen_.SetMarks({});
   }

@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -386,9 +387,11 @@ TEST_F(Editing, AnEditFarIntoATextIsSearchedAgainAroundItself) {
   EXPECT_EQ(marked(90002), 0);
   EXPECT_EQ(marked(300), 0x01);
   EXPECT_EQ(search::CountTextHits(asc_->Screen().Marks()), 2);
+  EXPECT_EQ(frame_->statusBar()->currentMessage(), QStringLiteral("該当文字列 2 箇所"));
   frame_->Run(Command::Undo);
   EXPECT_EQ(marked(90000), 0);
   EXPECT_EQ(search::CountTextHits(asc_->Screen().Marks()), 1);
+  EXPECT_EQ(frame_->statusBar()->currentMessage(), QStringLiteral("該当文字列 1 箇所"));
   EXPECT_TRUE(answers.calls.empty());
 }
 
