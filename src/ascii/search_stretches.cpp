@@ -144,7 +144,7 @@ class StretchFinder {
     startSegment_ = SegmentOf(at);
     const std::int64_t from = std::max(source.Start(), at - static_cast<std::int64_t>(longest_ - 1));
     work_.resize(static_cast<std::size_t>(at - from));
-    return source.ReadShown(from, work_) == at - from;
+    return work_.empty() || source.ReadShown(from, work_) == at - from;
   }
 
   // Most of the text is marked so far: cutting it all at once costs less.

@@ -10,7 +10,7 @@ Offset MemorySource::ReadAt(Offset offset, std::span<std::uint8_t> out) const {
   if (offset < 0) return -1;
   if (offset >= size) return 0;
   const auto n = static_cast<std::size_t>(std::min<Offset>(size - offset, static_cast<Offset>(out.size())));
-  std::memcpy(out.data(), bytes_.data() + offset, n);
+  if (n > 0) std::memcpy(out.data(), bytes_.data() + offset, n);
   return static_cast<Offset>(n);
 }
 
