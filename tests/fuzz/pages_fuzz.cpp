@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a document, laid out and drawn by both screens under a
 // page format and font metrics taken from the first bytes, so absurd formats meet odd data.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "ascii/ascii_layout.h"
 #include "ascii/document_text.h"
 #include "ascii/row_scan.h"
+#include "ascii/search_stretches.h"
 #include "ascii/sheet_painter.h"
 #include "ascii/sheet_text.h"
 #include "ascii/text_model.h"
@@ -18,6 +20,7 @@
 #include "binary/page_text.h"
 #include "document/document_buffer.h"
 #include "platform/recording_canvas.h"
+#include "search/string_matcher.h"
 #include "search/string_search.h"
 
 namespace {
@@ -55,14 +58,42 @@ void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const asc
   if (index.wasText != (whole.LastBuildWasText() == 1) || index.totalRows != whole.TotalRows()) __builtin_trap();
   if (RowTexts(ascii::LayoutRows(source, index, 0, index.totalRows, options)) != RowTexts(whole)) __builtin_trap();
   if (doc.empty() || !index.wasText) return;
+  // Two strings cut from the document (so they are often found), one of them with a line
+  // end taken out (so it may be found across one): the search that reads the bytes first
+  // finds what the search of the whole visible text finds, shared by two threads or not.
+  search::StringSearchState strings;
+  for (std::size_t i = 0; i < 2; ++i) {
+    const std::size_t from = (h[12] * 7 + i * 31) % doc.size();
+    std::string text(reinterpret_cast<const char*>(doc.data()) + from, std::min<std::size_t>(doc.size() - from, 1 + (h[13] + i) % 6));
+    if (i == 1) std::erase(text, '\n');
+    if (text.empty()) continue;
+    std::copy(text.begin(), text.end(), strings.SearchText[i].begin());
+    strings.SearchLength[i] = static_cast<std::int32_t>(text.size());
+    strings.SearchColour[i] = 1 + static_cast<int>(i);
+  }
+  search::StringMatcher matcher(strings);
+  const bool streamed = ascii::StreamVisibleText(
+      source, index, options, [&](std::int64_t first, std::span<const std::uint8_t> bytes, std::span<const std::int64_t> rows) {
+        return matcher.Feed(first, bytes, rows);
+      });
+  const std::vector<search::MarkRun> runs = matcher.Finish();
+  const auto found = ascii::SearchRows(source, index, options, strings, nullptr, nullptr, (h[14] & 1) != 0 ? 0 : INT64_MAX);
+  if (streamed && (!found || *found != runs)) __builtin_trap();
+
   const auto at = static_cast<document::Offset>(h[15] * 131 % doc.size());
   const document::ByteWrite write{at, h[12]};
   if (!buffer.WriteBytes({&write, 1})) return;
+  const ascii::RowIndex before = index;
   if (!ascii::UpdateRowsAfterEdit(source, index, at, at + 1, options)) return;
   const ascii::RowIndex fresh = ascii::ScanRows(source, options);
   if (fresh.checkpoints != index.checkpoints || fresh.totalRows != index.totalRows ||
       fresh.visibleBytes != index.visibleBytes)
     __builtin_trap();
+  // The marks searched again around the edit are those of a search of the new text.
+  if (!streamed || !found) return;
+  const auto again = ascii::SearchRowsAfterEdit(source, before, index, at, at + 1, options, strings, runs);
+  const auto now = ascii::SearchRows(source, index, options, strings);
+  if (again && now && *again != *now) __builtin_trap();
 }
 
 void Ascii(const std::uint8_t* h, std::span<const std::uint8_t> doc) {
