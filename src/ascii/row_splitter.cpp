@@ -124,17 +124,20 @@ bool TextModelBuilder::Split(const std::uint8_t* d, std::size_t n, bool last, st
   const bool open = consumed != nullptr && !last && n > 0 && d[n - 1] != 0x0A;
   std::size_t pos = 0;
   while (pos < n) {
-    if (open && n - pos < kPieceSourceBytes + 4) break;
-    if (Full()) break;
-    if (m_.lcBuf_.size() > kMaxLcBuf || m_.rows_.size() > kMaxLcBuf) return false;
-    // A piece is at most a few kilobytes: a stop is seen within microseconds.
-    if (Stopped()) return false;
-    if (checkpoints_ != nullptr && (pos == 0 || checkpointsAnywhere_) &&
+    // A checkpoint goes to a piece start even when the part is left for the next one: a part
+    // that starts inside a line (partStart -1) takes none, so the text's start would have
+    // none when it is a line longer than a part.
+    if (checkpoints_ != nullptr && partStart >= 0 && (pos == 0 || checkpointsAnywhere_) &&
         partStart + static_cast<std::int64_t>(pos) >= nextCheckpoint_) {
       const std::int64_t at = partStart + static_cast<std::int64_t>(pos);
       checkpoints_->push_back({at, row_, visible_, color_});
       nextCheckpoint_ = (at / checkpointEvery_ + 1) * checkpointEvery_;
     }
+    if (open && n - pos < kPieceSourceBytes + 4) break;
+    if (Full()) break;
+    if (m_.lcBuf_.size() > kMaxLcBuf || m_.rows_.size() > kMaxLcBuf) return false;
+    // A piece is at most a few kilobytes: a stop is seen within microseconds.
+    if (Stopped()) return false;
     if (!textWidth_ && SplitLineInPlace(d, n, pos)) continue;
     ReadPiece(d, n, pos);
     if (textWidth_) SplitPieceMeasured();

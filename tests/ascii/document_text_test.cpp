@@ -106,6 +106,7 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + utf8 + "\xE3\x81\x82\n"},
       {"UTF-8 detected", utf8},
       {"UTF-8 with a line too long to read whole", utf8 + std::string(3, 'x') + longLine + "\n" + utf8},
+      {"UTF-8 starting with one", longLine + "\n" + utf8, 1},
       {"UTF-16 with one", Utf16(utf8 + longLine + "\n" + utf8, false, true)},
       {"UTF-8 read as Shift-JIS", utf8, -1},
       {"Shift-JIS forced through UTF-8", body, 1},
