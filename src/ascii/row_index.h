@@ -50,6 +50,8 @@ struct RowIndex {
   [[nodiscard]] const RowCheckpoint* CheckpointOfRow(std::int64_t row) const;
   // The last checkpoint at or before visible byte `visible`.
   [[nodiscard]] const RowCheckpoint* CheckpointOfVisible(std::int64_t visible) const;
+  // The last checkpoint at or before source offset `source`.
+  [[nodiscard]] const RowCheckpoint* CheckpointOfSource(std::int64_t source) const;
   friend bool operator==(const RowIndex&, const RowIndex&) = default;
 };
 

@@ -19,6 +19,12 @@ const RowCheckpoint* RowIndex::CheckpointOfVisible(std::int64_t visible) const {
   return it == checkpoints.begin() ? (checkpoints.empty() ? nullptr : &checkpoints.front()) : &*(it - 1);
 }
 
+const RowCheckpoint* RowIndex::CheckpointOfSource(std::int64_t source) const {
+  const auto it = std::partition_point(checkpoints.begin(), checkpoints.end(),
+                                       [source](const RowCheckpoint& c) { return c.source <= source; });
+  return it == checkpoints.begin() ? (checkpoints.empty() ? nullptr : &checkpoints.front()) : &*(it - 1);
+}
+
 namespace {
 
 // Cuts parts from `reader` until the source ends, `enough` says so or the cut fails;

@@ -82,7 +82,7 @@ void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, con
 class StretchFinder {
  public:
   StretchFinder(const RowIndex& index, const std::vector<std::string_view>& strings, bool tags)
-      : points_(index.checkpoints), flags_(index.checkpoints.size(), 0) {
+      : index_(index), points_(index.checkpoints), flags_(index.checkpoints.size(), 0) {
     special_.tags = tags;
     for (const std::string_view s : strings) {
       if (s.empty()) continue;
@@ -238,12 +238,11 @@ class StretchFinder {
   std::size_t SegmentOf(std::int64_t at) {
     if (at >= points_[cached_].source && (cached_ + 1 == points_.size() || at < points_[cached_ + 1].source))
       return cached_;
-    const auto it = std::partition_point(points_.begin(), points_.end(),
-                                         [at](const RowCheckpoint& c) { return c.source <= at; });
-    cached_ = it == points_.begin() ? 0 : static_cast<std::size_t>(it - points_.begin()) - 1;
+    cached_ = static_cast<std::size_t>(index_.CheckpointOfSource(at) - points_.data());
     return cached_;
   }
 
+  const RowIndex& index_;
   const std::vector<RowCheckpoint>& points_;
   bool usable_ = true;
   std::vector<std::string> strings_;
@@ -406,11 +405,7 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
   SearchStretches stretches;
   const bool read = FindSearchStretches(
       source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop,
-      [&](std::int64_t at) {
-        const auto next = std::partition_point(points.begin(), points.end(),
-                                               [at](const RowCheckpoint& c) { return c.source <= at; });
-        tell(next == points.begin() ? 0 : (next - 1)->visible / 2);
-      },
+      [&](std::int64_t at) { tell(index.CheckpointOfSource(at)->visible / 2); },
       splitBytes);
   if (!read) return std::nullopt;
   const std::vector<CheckpointSpan> spans =
@@ -458,16 +453,11 @@ std::optional<std::vector<search::MarkRun>> SearchRowsAfterEdit(const DisplaySou
   if (points.empty() || index.totalRows == 0) return std::vector<search::MarkRun>();
   std::int64_t longest = 0;
   for (const std::string_view s : matcher.Strings()) longest = std::max(longest, static_cast<std::int64_t>(s.size()));
-  const auto sourceAt = [](const std::vector<RowCheckpoint>& in, std::int64_t at) {
-    return static_cast<std::size_t>(std::partition_point(in.begin(), in.end(),
-                                                         [at](const RowCheckpoint& c) { return c.source <= at; }) -
-                                    in.begin());
-  };
+  const auto indexOf = [&points](const RowCheckpoint* c) { return static_cast<std::size_t>(c - points.data()); };
   // Before the edit: a byte more than an occurrence's length before it is marked only by
   // occurrences that end before it, as before. From a checkpoint twice that far back the
   // search finds all that mark the bytes after it.
-  std::size_t from = sourceAt(points, first);
-  from = from == 0 ? 0 : from - 1;
+  std::size_t from = indexOf(index.CheckpointOfSource(first));
   const std::int64_t editVisible = points[from].visible;
   while (from > 0 && points[from].visible > editVisible - 2 * longest) --from;
   const std::int64_t keepBefore = from == 0 ? 0 : points[from].visible + longest;
@@ -475,13 +465,12 @@ std::optional<std::vector<search::MarkRun>> SearchRowsAfterEdit(const DisplaySou
   // (the same state, moved), every occurrence is an old one, moved.
   const std::int64_t rowShift = index.totalRows - before.totalRows;
   const std::int64_t shift = index.visibleBytes - before.visibleBytes;
-  std::size_t met = sourceAt(points, end - 1);
+  std::size_t met = indexOf(index.CheckpointOfSource(end - 1)) + 1;
   for (; met < points.size(); ++met) {
     const RowCheckpoint& c = points[met];
-    const std::size_t old = sourceAt(before.checkpoints, c.source);
-    if (old == 0) continue;
-    const RowCheckpoint& o = before.checkpoints[old - 1];
-    if (o.source == c.source && o.row + rowShift == c.row && o.visible + shift == c.visible && o.colour == c.colour)
+    const RowCheckpoint* o = before.CheckpointOfSource(c.source);
+    if (o != nullptr && o->source == c.source && o->row + rowShift == c.row && o->visible + shift == c.visible &&
+        o->colour == c.colour)
       break;
   }
   const std::int64_t keepAfter = met < points.size() ? points[met].visible + longest : INT64_MAX;
