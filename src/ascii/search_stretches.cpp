@@ -94,6 +94,14 @@ class StretchFinder {
       finders_.emplace_back(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
       longest_ = std::max(longest_, s.size());
       special_.tabs = special_.tabs || s.find(' ') != std::string_view::npos;
+      // What a run of spaces (a TAB's, maybe) may have beside it in an occurrence.
+      for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] != ' ') continue;
+        if (k == 0) spaceOpens_ = true;
+        else if (s[k - 1] != ' ') beforeSpace_[static_cast<std::uint8_t>(s[k - 1])] = true;
+        if (k + 1 == s.size()) spaceCloses_ = true;
+        else if (s[k + 1] != ' ') afterSpace_[static_cast<std::uint8_t>(s[k + 1])] = true;
+      }
       for (std::size_t k = 0; k + 1 < s.size(); ++k) special_.endsPrefix[static_cast<std::uint8_t>(s[k])] = true;
     }
   }
@@ -134,7 +142,7 @@ class StretchFinder {
       Flag(base, 2);
     ForEachSpecial(d, std::max<std::size_t>(fresh, 1), work_.size(), special_, [&](std::size_t i) {
       if (EndsLine(d[i])) FlagSplits(base, i);
-      else Flag(base + static_cast<std::int64_t>(i), 2);
+      else if (d[i] != '\t' || TabMayJoin(i)) Flag(base + static_cast<std::int64_t>(i), 2);
     });
   }
 
@@ -204,6 +212,17 @@ class StretchFinder {
     }
   }
 
+  // Whether the spaces of the TAB at work_[at] may be in an occurrence: the bytes beside the
+  // TAB may stand beside a space in a string, or are no plain text (another TAB, a line
+  // end, a tag, the end of the bytes at hand).
+  [[nodiscard]] bool TabMayJoin(std::size_t at) const {
+    const std::uint8_t* d = work_.data();
+    const auto plain = [&](std::size_t i) { return d[i] >= 0x20 && !(special_.tags && d[i] == '<'); };
+    const bool before = spaceOpens_ || at == 0 || !plain(at - 1) || beforeSpace_[d[at - 1]];
+    const bool after = spaceCloses_ || at + 1 == work_.size() || !plain(at + 1) || afterSpace_[d[at + 1]];
+    return before && after;
+  }
+
   // Whether the visible text after the line end at `at` may go on with s[k..]: the bytes up
   // to there, line ends left out; a TAB (for a space) or a tag, or the end of the bytes at
   // hand, leave it open.
@@ -249,6 +268,10 @@ class StretchFinder {
   std::vector<search::ByteFinder> finders_;
   std::size_t longest_ = 0;
   SpecialBytes special_;
+  std::array<bool, 256> beforeSpace_{};  // bytes before a space run in a string
+  std::array<bool, 256> afterSpace_{};   // bytes after one
+  bool spaceOpens_ = false;              // a string starts with a space
+  bool spaceCloses_ = false;             // a string ends with one
   std::vector<std::uint8_t> flags_;     // per stretch: 1 a possible start, 2 a TAB or tag
   std::size_t marked_ = 0;
   std::size_t startSegment_ = 0;

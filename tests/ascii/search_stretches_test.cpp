@@ -148,6 +148,26 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
     EXPECT_FALSE(whole.empty()) << at;
     EXPECT_EQ(SearchRows(source, index, o, space), whole) << at;
   }
+  // The only occurrence in a long text has a TAB's space in it; the other TABs have no string
+  // beside them and mark nothing.
+  {
+    std::string text;
+    for (int i = 0; text.size() < (std::size_t{3} << 20); ++i)
+      text += i == 30000 ? "xxTyld5\tTyld5\n" : "abc\tdef\n";  // seven characters, then one space
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    DisplaySource source;
+    const RowIndex index = IndexDocument(doc, o, source);
+    const search::StringSearchState words = Strings({"Tyld5 Tyld5"});
+    const auto whole = WholeSearch(source, index, o, words);
+    EXPECT_EQ(whole.size(), 1u);
+    EXPECT_EQ(SearchRows(source, index, o, words), whole);
+    SearchStretches stretches;
+    ASSERT_TRUE(FindSearchStretches(source, index, search::StringMatcher(words).Strings(), false, stretches));
+    EXPECT_FALSE(stretches.whole);
+    EXPECT_LE(stretches.spans.size(), 1u);
+  }
   // Nowhere in the bytes: nothing to cut.
   const std::string data(std::size_t{300} << 10, 'a');
   document::DocumentBuffer doc;
