@@ -212,27 +212,33 @@ class StretchFinder {
     }
   }
 
-  // Whether the spaces of the TAB at work_[at] may be in an occurrence: the bytes beside the
-  // TAB may stand beside a space in a string, or are no plain text (another TAB, a line
-  // end, a tag, the end of the bytes at hand).
+  // Whether the spaces of the TAB at work_[at] may be in an occurrence: the visible bytes
+  // beside the TAB (line ends left out) may stand beside a space in a string, or are no plain
+  // text (another TAB, a tag, the end of the bytes at hand).
   [[nodiscard]] bool TabMayJoin(std::size_t at) const {
     const std::uint8_t* d = work_.data();
+    const std::size_t n = work_.size();
     const auto plain = [&](std::size_t i) { return d[i] >= 0x20 && !(special_.tags && d[i] == '<'); };
-    const bool before = spaceOpens_ || at == 0 || !plain(at - 1) || beforeSpace_[d[at - 1]];
-    const bool after = spaceCloses_ || at + 1 == work_.size() || !plain(at + 1) || afterSpace_[d[at + 1]];
+    std::size_t b = at;
+    while (b > 0 && EndsLine(d[b - 1])) --b;
+    std::size_t a = at + 1;
+    while (a < n && EndsLine(d[a])) ++a;
+    const bool before = spaceOpens_ || b == 0 || !plain(b - 1) || beforeSpace_[d[b - 1]];
+    const bool after = spaceCloses_ || a == n || !plain(a) || afterSpace_[d[a]];
     return before && after;
   }
 
   // Whether the visible text after the line end at `at` may go on with s[k..]: the bytes up
-  // to there, line ends left out; a TAB (for a space) or a tag, or the end of the bytes at
-  // hand, leave it open.
+  // to there, line ends left out; a TAB where the rest goes on with a space, a tag, or the
+  // end of the bytes at hand leave it open.
   [[nodiscard]] bool RestMayFollow(const std::string& s, std::size_t k, std::size_t at) const {
     const std::uint8_t* d = work_.data();
     const std::size_t n = work_.size();
     for (std::size_t i = at; k < s.size(); ++i) {
       if (i == n) return true;
       if (EndsLine(d[i])) continue;
-      if ((d[i] == '\t' && special_.tabs) || (d[i] == '<' && special_.tags)) return true;
+      if (d[i] == '\t') return s[k] == ' ';  // its spaces: the rest is left open at a space only
+      if (d[i] == '<' && special_.tags) return true;
       if (d[i] != static_cast<std::uint8_t>(s[k])) return false;
       ++k;
     }
