@@ -42,6 +42,32 @@ constexpr auto kSuspects = MakeSuspects();
 // one, which the look-up then clears).
 bool AnySuspect(const std::uint8_t* d, std::size_t n) {
   std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, four at once: a control byte (min(b, 0x1F) == b) that is none
+  // of those a text may hold (0x00, 0x09-0x0A, 0x0D, 0x1A-0x1B; a pair b - a, b - a + 1
+  // is one where min(b - a, 1) == b - a).
+  const __m128i limit = _mm_set1_epi8(0x1F);
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i tab = _mm_set1_epi8(0x09);
+  const __m128i cr = _mm_set1_epi8(0x0D);
+  const __m128i eof = _mm_set1_epi8(0x1A);
+  const auto suspects = [&](const std::uint8_t* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+    const __m128i fromTab = _mm_sub_epi8(v, tab);
+    const __m128i fromEof = _mm_sub_epi8(v, eof);
+    const __m128i ok = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(fromTab, one), fromTab), _mm_cmpeq_epi8(_mm_min_epu8(fromEof, one), fromEof)));
+    return _mm_andnot_si128(ok, control);
+  };
+  for (; i + 64 <= n; i += 64) {
+    const __m128i any = _mm_or_si128(_mm_or_si128(suspects(d + i), suspects(d + i + 16)),
+                                     _mm_or_si128(suspects(d + i + 32), suspects(d + i + 48)));
+    if (_mm_movemask_epi8(any) != 0) return true;
+  }
+#endif
   for (; i + 8 <= n; i += 8) {
     for (std::uint64_t flagged = ControlBytesOfWord(d + i); flagged != 0; flagged &= flagged - 1)
       if (kSuspects[d[i + FlaggedByte(flagged)]] != 0) return true;

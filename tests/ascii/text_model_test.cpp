@@ -336,9 +336,11 @@ TEST(TextModel, AcceptanceCheck) {
   straddle[mb + 1] = '\x07';
   EXPECT_EQ(FindNonTextByte(Bytes(straddle)), static_cast<std::int64_t>(mb + 1));
 
-  // The look a word at a time finds a refusing byte at each place of a word, among
-  // accepted control bytes and bytes from 0x80 (none of them a lead byte here).
-  const std::string accepted("\n\xa0\t\xff" "abc\r" "\xa0\xa0\x1b\x1a" "xyz\x80", 16);
+  // The look many bytes at a time finds a refusing byte at each place, among accepted
+  // control bytes and bytes from 0x80 (none of them a lead byte here); of all the byte
+  // values, only the refusing control bytes make it look closer.
+  std::string accepted;
+  for (int i = 0; i < 5; ++i) accepted += std::string("\n\xa0\t\xff" "abc\r" "\xa0\xa0\x1b\x1a" "xyz\x80" "\0", 17);
   EXPECT_EQ(FindNonTextByte(Bytes(accepted)), -1);
   EXPECT_FALSE(TextCheck::MayRefuse(Bytes(accepted)));
   for (std::size_t k = 0; k < accepted.size(); ++k) {
@@ -346,6 +348,14 @@ TEST(TextModel, AcceptanceCheck) {
     bad[k] = '\x07';
     EXPECT_EQ(FindNonTextByte(Bytes(bad)), static_cast<std::int64_t>(k));
     EXPECT_TRUE(TextCheck::MayRefuse(Bytes(bad)));
+  }
+  for (int b = 0; b < 256; ++b) {
+    for (const std::size_t k : {std::size_t{5}, std::size_t{40}, std::size_t{84}}) {
+      std::string one = accepted;
+      one[k] = static_cast<char>(b);
+      const bool refuses = b < 0x20 && std::string_view("\0\t\n\r\x1a\x1b", 6).find(static_cast<char>(b)) == std::string_view::npos;
+      EXPECT_EQ(TextCheck::MayRefuse(Bytes(one)), refuses) << b << " at " << k;
+    }
   }
 
   // A refused document after a converted one: nothing shown, so no conversion claimed.
