@@ -57,8 +57,8 @@ void BM_BuildTextModel(benchmark::State& state) {
 BENCHMARK(BM_BuildTextModel)->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
 // The screen's row index of a document in memory (the text check, then the rows counted
-// with their checkpoints): what the sheet count of a text waits for. Arg 1: all-Japanese
-// lines instead of mixed ones.
+// with their checkpoints): what the sheet count of a text waits for. Arg 0: mixed /
+// all-Japanese lines; arg 1: the rows cut by one thread / by two.
 const tyld::document::DocumentBuffer& Document(bool japanese) {
   static tyld::document::DocumentBuffer* docs[2] = {};
   auto*& doc = docs[japanese ? 1 : 0];
@@ -86,29 +86,33 @@ void BM_IndexDocument(benchmark::State& state) {
   std::int64_t rows = 0;
   for (auto _ : state) {
     tyld::ascii::DisplaySource source;
-    rows = tyld::ascii::IndexDocument(doc, o, source).totalRows;
+    rows = tyld::ascii::IndexDocument(doc, o, source, {}, tyld::ascii::kScanPartBytes,
+                                      state.range(1) == 1 ? tyld::ascii::kScanSplitBytes : INT64_MAX)
+               .totalRows;
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
 }
-BENCHMARK(BM_IndexDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexDocument)->ArgsProduct({{0, 1}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The row cut alone, on one core: rows counted, checkpoints kept (no text check).
+// The row cut alone: rows counted, checkpoints kept (no text check). Arg 0: mixed / all-Japanese
+// lines; arg 1: on one core / shared by two threads (the wall time is the measure).
 void BM_ScanRows(benchmark::State& state) {
   const auto& doc = Document(state.range(0) == 1);
   tyld::ascii::TextModelOptions o;
   o.DocExt = ".txt";
   const auto source = tyld::ascii::DisplaySource::OfDocument(doc, 0, std::nullopt);
+  const std::int64_t split = state.range(1) == 1 ? tyld::ascii::kScanSplitBytes : INT64_MAX;
   std::int64_t rows = 0;
   for (auto _ : state) {
-    rows = tyld::ascii::ScanRows(source, o).totalRows;
+    rows = tyld::ascii::ScanRows(source, o, {}, tyld::ascii::kScanPartBytes, split).totalRows;
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = static_cast<double>(rows);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * doc.Length());
 }
-BENCHMARK(BM_ScanRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanRows)->ArgsProduct({{0, 1}, {0, 1}})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The string search over the rows' visible text as the screen runs it: the bytes read for
 // where occurrences may be, those stretches cut into rows and their text fed to the matcher.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,8 @@ std::optional<DisplayChoice> ChooseDocumentDisplay(const document::DocumentBuffe
 }
 
 RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
-                       const std::function<void(const RowIndex&)>& progress, std::size_t partBytes) {
+                       const std::function<void(const RowIndex&)>& progress, std::size_t partBytes,
+                       std::int64_t splitBytes) {
   source = DisplaySource();
   RowIndex index;
   index.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
@@ -116,6 +118,33 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   const DisplayChoice choice = chosen.value_or(DisplayChoice{});
   const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
   const document::Offset realNul = choice.Utf16() ? nul : -1;
+  // A big text shown as it is is checked by the cut itself, each part as it is read: most
+  // texts hold no byte that may refuse them, and the bytes are then read once. A part that
+  // holds one stops the cut, and the document is checked and cut as other texts are.
+  if (headRead && choice.kind == DisplayChoice::Kind::AsIs && length >= kCheckAsideFrom) {
+    std::atomic<bool> halt{false};
+    std::atomic<bool> mayRefuse{false};
+    TextModelOptions cut = options;
+    cut.Stop = &halt;
+    source = DisplaySource::OfDocument(doc, 0, std::nullopt);
+    RowIndex scanned = ScanRows(
+        source, cut,
+        [&](const RowIndex& so) {
+          if (userStopped()) halt.store(true, std::memory_order_relaxed);
+          if (progress) progress(so);
+        },
+        partBytes, splitBytes,
+        [&](std::span<const std::uint8_t> bytes) {
+          if (!TextCheck::MayRefuse(bytes)) return;
+          mayRefuse.store(true, std::memory_order_relaxed);
+          halt.store(true, std::memory_order_relaxed);
+        });
+    if (!mayRefuse.load()) {
+      scanned.clean = true;
+      return scanned;
+    }
+    source = DisplaySource();
+  }
   // The text check and the row cut read a big document side by side, the check on a thread
   // of its own; the cut is given up (`halt`) as soon as the check refuses the document, and
   // the check when the cut is left.
@@ -198,7 +227,7 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   RowIndex scanned = ScanRows(source, cut, [&](const RowIndex& so) {
     if (userStopped()) halt.store(true, std::memory_order_relaxed);
     if (progress) progress(so);
-  }, partBytes);
+  }, partBytes, splitBytes);
   if (auto refused = checkedIndex()) {
     source = DisplaySource();
     return *refused;

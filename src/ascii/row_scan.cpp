@@ -1,7 +1,14 @@
 #include "ascii/row_scan.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <thread>
 
 #include "ascii/row_splitter.h"
 
@@ -29,12 +36,26 @@ namespace {
 
 // Cuts parts from `reader` until the source ends, `enough` says so or the cut fails;
 // false when a part cannot be read or the cut gave up.
+// Each byte of the parts read is shown to `look` once, though parts start again where the
+// cut left the last one.
+struct Looker {
+  const PartLook* look = nullptr;
+  std::int64_t upTo = 0;  // bytes before this were seen
+  void See(std::span<const std::uint8_t> part, std::int64_t partStart) {
+    if (look == nullptr || !*look || partStart < 0) return;
+    const auto from = static_cast<std::size_t>(std::max<std::int64_t>(upTo - partStart, 0));
+    if (from < part.size()) (*look)(part.subspan(from));
+    upTo = std::max(upTo, partStart + static_cast<std::int64_t>(part.size()));
+  }
+};
+
 template <class Enough>
-bool CutParts(DisplaySource::Reader& reader, TextModelBuilder& builder, Enough&& enough) {
+bool CutParts(DisplaySource::Reader& reader, TextModelBuilder& builder, Enough&& enough, Looker* looker = nullptr) {
   for (bool last = false; !last;) {
     std::span<const std::uint8_t> part;
     std::int64_t partStart = 0;
     if (!reader.Next(part, last, partStart)) return false;
+    if (looker != nullptr) looker->See(part, partStart);
     std::size_t consumed = 0;
     if (!builder.Split(part.data(), part.size(), last, &consumed, partStart)) return false;
     reader.Consumed(consumed);
@@ -49,10 +70,157 @@ TextModelOptions WithoutHooks(const TextModelOptions& options) {
   return o;
 }
 
+// The rows of a source's later half, cut on a thread of its own from a line start while the
+// scan cuts the first half. Its checkpoints count rows and visible bytes from that start, in
+// the colour of no tag; where the scan records a checkpoint at the same place in the same
+// colour, both cuts are in the same state there, and the rest is the later half's, moved.
+class LaterRows {
+ public:
+  struct Meeting {
+    std::size_t scan = 0;   // the scan's checkpoint
+    std::size_t later = 0;  // the later half's at the same place
+    std::int64_t rows = 0;  // what the later half's counts are short of the scan's there
+    std::int64_t visible = 0;
+  };
+
+  LaterRows(const DisplaySource& source, const TextModelOptions& options, std::int64_t from, std::size_t partBytes,
+            const PartLook& look)
+      : userStop_(options.Stop) {
+    TextModelOptions own = WithoutHooks(options);
+    own.Stop = &stop_;
+    thread_ = std::thread([this, &source, own, from, partBytes, &look] { Cut(source, own, from, partBytes, look); });
+  }
+  LaterRows(const LaterRows&) = delete;
+  LaterRows& operator=(const LaterRows&) = delete;
+  ~LaterRows() {
+    stop_.store(true, std::memory_order_relaxed);
+    thread_.join();
+  }
+
+  // The first of the scan's checkpoints from `looked` on that meets one of the later half's.
+  // `looked` moves past those that meet none; one past where the later half has got to is
+  // looked at again next time.
+  std::optional<Meeting> Meets(const std::vector<RowCheckpoint>& scan, std::size_t& looked) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (done_ && !cut_) looked = scan.size();
+    for (; looked < scan.size(); ++looked) {
+      const RowCheckpoint& c = scan[looked];
+      if (published_.empty() || c.source < published_.front().source) continue;
+      if (c.source > published_.back().source && !done_) return std::nullopt;
+      const auto it = std::partition_point(published_.begin(), published_.end(),
+                                           [&c](const RowCheckpoint& x) { return x.source < c.source; });
+      if (it != published_.end() && it->source == c.source && it->colour == c.colour)
+        return Meeting{looked, static_cast<std::size_t>(it - published_.begin()), c.row - it->row,
+                       c.visible - it->visible};
+    }
+    return std::nullopt;
+  }
+
+  // Waits for the later half's cut, calling `poll` now and then; false when it did not cut
+  // to the end (unreadable, stopped, out of memory).
+  bool Finish(const std::function<void()>& poll) {
+    std::unique_lock<std::mutex> guard(lock_);
+    while (!ended_.wait_for(guard, std::chrono::milliseconds(10), [this] { return done_; })) {
+      guard.unlock();
+      poll();
+      guard.lock();
+    }
+    return cut_;
+  }
+
+  // The scan's index with the later half's checkpoints and totals from the meeting on.
+  void TakeOver(const Meeting& m, RowIndex& index) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    index.checkpoints.resize(m.scan);
+    for (std::size_t i = m.later; i < published_.size(); ++i) {
+      RowCheckpoint c = published_[i];
+      c.row += m.rows;
+      c.visible += m.visible;
+      index.checkpoints.push_back(c);
+    }
+    index.totalRows = rows_ + m.rows;
+    index.visibleBytes = visible_ + m.visible;
+  }
+
+ private:
+  void Cut(const DisplaySource& source, const TextModelOptions& options, std::int64_t from, std::size_t partBytes,
+           const PartLook& look) {
+    bool cut = false;
+    std::int64_t rows = 0;
+    std::int64_t visible = 0;
+    try {
+      TextModel scratch;
+      TextModelBuilder builder(scratch, options);
+      builder.Prepare(0);
+      builder.StartAt({from, 0, 0, 0});
+      builder.KeepRows(INT64_MAX, INT64_MAX);
+      std::vector<RowCheckpoint> points;
+      builder.RecordCheckpoints(&points, kCheckpointBytes, true);
+      DisplaySource::Reader reader = source.From(from, partBytes);
+      Looker looker{&look, from};
+      std::size_t shown = 0;
+      const auto publish = [&] {
+        const std::lock_guard<std::mutex> guard(lock_);
+        published_.insert(published_.end(), points.begin() + static_cast<std::ptrdiff_t>(shown), points.end());
+        shown = points.size();
+      };
+      const bool read = CutParts(reader, builder, [&] {
+        if (userStop_ != nullptr && userStop_->load(std::memory_order_relaxed)) stop_.store(true);
+        publish();
+        return false;
+      }, &looker);
+      publish();
+      cut = read && !builder.Stopped();
+      rows = builder.Rows();
+      visible = builder.Visible();
+    } catch (const std::bad_alloc&) {
+      cut = false;
+    }
+    {
+      const std::lock_guard<std::mutex> guard(lock_);
+      cut_ = cut;
+      rows_ = rows;
+      visible_ = visible;
+      done_ = true;
+    }
+    ended_.notify_all();
+  }
+
+  const std::atomic<bool>* userStop_;
+  std::atomic<bool> stop_{false};
+  std::mutex lock_;
+  std::condition_variable ended_;
+  std::vector<RowCheckpoint> published_;  // the later half's checkpoints so far
+  bool done_ = false;
+  bool cut_ = false;  // cut to the end
+  std::int64_t rows_ = 0;
+  std::int64_t visible_ = 0;
+  std::thread thread_;  // last: the members it uses exist before it starts
+};
+
+// Where the later half of a scan shared by two threads starts: the first line start after
+// the middle, looked for in a megabyte; -1 when the scan is not shared.
+std::int64_t LaterHalfStart(const DisplaySource& source, const TextModelOptions& options, std::int64_t splitBytes) {
+  const std::int64_t length = source.End() - source.Start();
+  // A measured width is asked of one font from one thread only.
+  if (!source.AnyStart() || options.TextWidth || length < std::max<std::int64_t>(splitBytes, 2) ||
+      std::thread::hardware_concurrency() < 2)
+    return -1;
+  const std::int64_t middle = source.Start() + length / 2;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(source.End() - middle, 1 << 20)));
+  const std::int64_t n = source.ReadShown(middle, bytes);
+  if (n <= 0) return -1;
+  const void* lf = std::memchr(bytes.data(), '\n', static_cast<std::size_t>(n));
+  if (lf == nullptr) return -1;
+  const std::int64_t at = middle + (static_cast<const std::uint8_t*>(lf) - bytes.data()) + 1;
+  return at < source.End() ? at : -1;
+}
+
 }  // namespace
 
 RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
-                  const std::function<void(const RowIndex&)>& progress, std::size_t partBytes) {
+                  const std::function<void(const RowIndex&)>& progress, std::size_t partBytes,
+                  std::int64_t splitBytes, const PartLook& look) {
   RowIndex index;
   index.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
   TextModel scratch;
@@ -63,14 +231,40 @@ RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
     builder.RecordCheckpoints(&index.checkpoints, kCheckpointBytes, source.AnyStart());
     DisplaySource::Reader reader = source.From(
         source.Start(), source.AnyStart() ? partBytes : std::min(partBytes, static_cast<std::size_t>(kCheckpointBytes)));
-    const bool read = CutParts(reader, builder, [&] {
+    const auto tell = [&] {
       if (progress) {
         index.totalRows = builder.Rows();
         index.visibleBytes = builder.Visible();
         progress(index);
       }
-      return false;
-    });
+    };
+    const std::int64_t laterStart = LaterHalfStart(source, options, splitBytes);
+    std::unique_ptr<LaterRows> later =
+        laterStart >= 0 ? std::make_unique<LaterRows>(source, options, laterStart, partBytes, look) : nullptr;
+    Looker looker{&look, source.Start()};
+    std::size_t looked = 0;
+    std::optional<LaterRows::Meeting> met;
+    const auto cutOn = [&] {
+      return CutParts(reader, builder, [&] {
+        tell();
+        if (later) met = later->Meets(index.checkpoints, looked);
+        return met.has_value();
+      }, &looker);
+    };
+    bool read = cutOn();
+    if (met) {
+      if (later->Finish(tell)) {
+        later->TakeOver(*met, index);
+        index.complete = true;
+        index.wasText = true;
+        return index;
+      }
+      // The later half was not cut to its end: the scan goes on to the end itself (a stop
+      // is seen at its next piece).
+      later.reset();
+      met.reset();
+      read = cutOn();
+    }
     if (builder.Stopped()) {
       index.totalRows = builder.Rows();
       index.visibleBytes = builder.Visible();

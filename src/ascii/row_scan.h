@@ -19,12 +19,21 @@ inline constexpr std::int64_t kCheckpointBytes = std::int64_t{64} << 10;
 // block cache. A converted source, whose checkpoints can only be at part starts, reads no
 // more than a checkpoint's worth.
 inline constexpr std::size_t kScanPartBytes = std::size_t{1} << 20;
+// From this many bytes of a source shown as it is on (and given two cores), the scan is
+// shared by two threads.
+inline constexpr std::int64_t kScanSplitBytes = std::int64_t{8} << 20;
 
 // Cuts the whole source into rows, keeping only checkpoints and totals. `progress` (may be
 // null) is given the index so far now and then (incomplete, for the first sheets). An
-// unreadable source gives no rows, a stop (options.Stop) an incomplete index.
+// unreadable source gives no rows, a stop (options.Stop) an incomplete index. From
+// `splitBytes` on, the later half is cut on a second thread from a line start, and its
+// checkpoints are taken over, moved, where the first half's cut meets them. `look` (may be
+// empty; called from either thread) sees every byte of a source shown as it is, a part at a
+// time as the cut reads it.
+using PartLook = std::function<void(std::span<const std::uint8_t> bytes)>;
 RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
-                  const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = kScanPartBytes);
+                  const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = kScanPartBytes,
+                  std::int64_t splitBytes = kScanSplitBytes, const PartLook& look = {});
 
 // Rows [first, first + count) laid out as a model (its RowBase() is `first`), with the
 // index's totals and state.

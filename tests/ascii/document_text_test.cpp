@@ -47,8 +47,9 @@ ModelSummary Summary(const TextModel& m) {
 // The rows of the document as the screen cuts them (an index, then rows laid out from it)
 // summed up, with the index's own state.
 ModelSummary ScreenRows(const document::DocumentBuffer& doc, const TextModelOptions& o, RowIndex& index,
-                        DisplaySource& source, std::size_t partBytes = std::size_t{64} << 10) {
-  index = IndexDocument(doc, o, source, {}, partBytes);
+                        DisplaySource& source, std::size_t partBytes = std::size_t{64} << 10,
+                        std::int64_t splitBytes = kScanSplitBytes) {
+  index = IndexDocument(doc, o, source, {}, partBytes, splitBytes);
   EXPECT_TRUE(index.complete);
   const TextModel all = LayoutRows(source, index, 0, index.totalRows, o);
   EXPECT_EQ(all.RowCount(), index.totalRows);
@@ -135,7 +136,14 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
         const bool wholeOk = BuildTextModel(whole, doc.Contiguous(doc.Length()), o);
         RowIndex index;
         DisplaySource source;
-        EXPECT_EQ(ScreenRows(doc, o, index, source, partBytes), Summary(whole));
+        // Parts of 1000 bytes: the scan is shared by two threads (where the source allows), and
+        // its index is the one of a scan alone.
+        const std::int64_t split = partBytes == 1000 ? 0 : INT64_MAX;
+        EXPECT_EQ(ScreenRows(doc, o, index, source, partBytes, split), Summary(whole));
+        if (split == 0) {
+          DisplaySource alone;
+          EXPECT_EQ(index, IndexDocument(doc, o, alone, {}, partBytes, INT64_MAX));
+        }
         EXPECT_EQ(index.wasText, wholeOk);
         EXPECT_EQ(index.ColumnPageCount(), whole.ColumnPageCount());
         if (partBytes != 1000 || whole.RowCount() == 0) continue;
@@ -235,6 +243,61 @@ TEST(DocumentText, EarlyRowsAreTheFirstRowsAndAStopLeavesTheCutIncomplete) {
   EXPECT_FALSE(stopped.complete);
   EXPECT_TRUE(stopped.failures.empty());
   EXPECT_LT(stopped.totalRows, index.totalRows);
+}
+
+// A scan shared by two threads gives the index of a scan alone: the later half starting in
+// another colour than the first half's cut reaches it in (met after a tag sets the same
+// colour, or never), a line longer than a part over the middle, a final end-of-file byte. A
+// stop, also while the first half waits for the later one, leaves an incomplete index.
+TEST(DocumentText, AScanSharedByTwoThreadsIsTheScanAlone) {
+  const std::string body = Mixed(200000);
+  std::string held = "<font color=#00ff00>";
+  while (held.size() < 200000) held += "ab\x82\xa0\tcd " + std::to_string(held.size()) + "\r\n";
+  const struct {
+    const char* name;
+    std::string data;
+  } cases[] = {
+      {"colours set again after the middle", body},
+      {"a colour held to the end", held},
+      {"a long line over the middle", body.substr(0, 90000) + std::string(150000, 'L') + "\n" + body.substr(0, 90000)},
+      {"an end-of-file byte", body + "\x1a"},
+  };
+  for (const auto& c : cases) {
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(c.data.data()), c.data.size()}, "/tmp/a.txt");
+    const DisplaySource source = DisplaySource::OfDocument(doc, 0, std::nullopt);
+    for (const int tags : {0, 1}) {
+      for (const std::size_t partBytes : {std::size_t{1000}, std::size_t{64} << 10}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", tags " << tags << ", parts of " << partBytes);
+        TextModelOptions o;
+        o.ColourTagMode = tags;
+        o.AscCharsPerLine = 11;
+        o.AscLinesPerPage = 7;
+        const RowIndex alone = ScanRows(source, o, {}, partBytes, INT64_MAX);
+        EXPECT_TRUE(alone.complete);
+        EXPECT_EQ(ScanRows(source, o, {}, partBytes, 0), alone);
+
+        std::atomic<bool> stop{false};
+        o.Stop = &stop;
+        const RowIndex early = ScanRows(source, o, [&stop](const RowIndex& so) {
+          if (so.totalRows > 100) stop.store(true);
+        }, partBytes, 0);
+        EXPECT_FALSE(early.complete);
+        EXPECT_LT(early.totalRows, alone.totalRows);
+        // Stopped when told the same count again, as it is while it waits (if it does).
+        stop.store(false);
+        std::int64_t last = -1;
+        const RowIndex waited = ScanRows(source, o, [&](const RowIndex& so) {
+          if (so.totalRows == last) stop.store(true);
+          last = so.totalRows;
+        }, partBytes, 0);
+        EXPECT_EQ(waited.complete, !stop.load());
+        if (!waited.complete) {
+          EXPECT_LT(waited.totalRows, alone.totalRows);
+        }
+      }
+    }
+  }
 }
 
 // An edit cuts the rows again from the checkpoint before it until they meet the old ones:

@@ -43,9 +43,9 @@ std::vector<std::string> RowTexts(const ascii::TextModel& m) {
   return out;
 }
 
-// The screen's way to the rows (an index read in small parts, rows cut again from its
-// checkpoints) gives the rows of the whole build; a byte written then gives, cut again from
-// the checkpoint before it, the index of a fresh cut.
+// The screen's way to the rows (an index read in small parts, alone or by two threads, rows
+// cut again from its checkpoints) gives the rows of the whole build; a byte written then
+// gives, cut again from the checkpoint before it, the index of a fresh cut.
 void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const ascii::TextModelOptions& options,
              const ascii::TextModel& whole) {
   // The document shows a final 0x00 as 0x1A, which the bytes built whole do not: that rule
@@ -54,7 +54,8 @@ void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const asc
   document::DocumentBuffer buffer;
   buffer.LoadBytes(doc, std::string("/tmp/f") + std::string(options.DocExt));
   ascii::DisplaySource source;
-  ascii::RowIndex index = ascii::IndexDocument(buffer, options, source, {}, 1 + h[14] % 64);
+  ascii::RowIndex index =
+      ascii::IndexDocument(buffer, options, source, {}, 1 + h[14] % 64, (h[14] & 2) != 0 ? 0 : INT64_MAX);
   if (index.wasText != (whole.LastBuildWasText() == 1) || index.totalRows != whole.TotalRows()) __builtin_trap();
   if (RowTexts(ascii::LayoutRows(source, index, 0, index.totalRows, options)) != RowTexts(whole)) __builtin_trap();
   if (doc.empty() || !index.wasText) return;
