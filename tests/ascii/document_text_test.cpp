@@ -189,11 +189,14 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
   }
 }
 
-// A big document is checked beside its cut: a byte refused near its end, or at its start,
-// refuses it where the check alone does, with no rows; one it passes has every row.
+// A big document is checked as it is cut: a byte refused near its end, or at its start,
+// refuses it where the check alone does, with no rows; one it passes has every row, also
+// when it holds a byte that refuses only outside a pair.
 TEST(DocumentText, ABigDocumentCheckedBesideItsCutIsRefusedWhereTheCheckSays) {
   const std::string body = Mixed(std::size_t{5} << 20);
-  for (const std::string& doc : {body + "bell\x07 and more\n", "\x01" + body, body}) {
+  const std::size_t line = body.find('\n', std::size_t{3} << 20) + 1;
+  const std::string trail = body.substr(0, line) + "\x82\x07\n" + body.substr(line);
+  for (const std::string& doc : {body + "bell\x07 and more\n", "\x01" + body, body, trail}) {
     document::DocumentBuffer buffer;
     buffer.LoadBytes({reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size()}, "/tmp/a.txt");
     TextModelOptions o;
@@ -206,6 +209,11 @@ TEST(DocumentText, ABigDocumentCheckedBesideItsCutIsRefusedWhereTheCheckSays) {
     EXPECT_EQ(index.rejected ? index.nonAsciiPos : -1, refused);
     EXPECT_EQ(index.totalRows == 0, refused >= 0);
     EXPECT_EQ(source.Empty(), refused >= 0);
+    if (refused >= 0) continue;
+    TextModel whole;
+    BuildTextModel(whole, buffer.Contiguous(buffer.Length()), o);
+    EXPECT_EQ(index.totalRows, whole.TotalRows());
+    EXPECT_EQ(index.clean, doc != trail);
   }
 }
 
