@@ -362,8 +362,11 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   // the line's bytes are found without walking its characters. A line longer than a piece
   // is left to the pieces.
   const std::size_t window = std::min(n, pos + kPieceSourceBytes + 1);
+  const auto tab = static_cast<std::size_t>(tab_);
   std::size_t end = pos;
   bool tabs = false;
+  std::size_t expanded = 0;  // the line's length with its TABs as spaces, up to `counted`
+  std::size_t counted = pos;
   for (;;) {
     end = FindControlByte(d, end, window);
     if (end == window) {
@@ -372,19 +375,33 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
     }
     const std::uint8_t b = d[end];
     if (b == 0x0A || b == 0x0D || b == 0x1A) break;
-    tabs |= b == 0x09;
+    if (b == 0x09) {
+      tabs = true;
+      expanded += end - counted;
+      expanded += tab - expanded % tab;
+      counted = end + 1;
+    }
     ++end;  // another control byte is text
   }
+  expanded += end - counted;
   const std::size_t sourceLength = end - pos;
   if (sourceLength > kPieceSourceBytes) return false;
   if (tagMode_ && std::memchr(d + pos, '<', sourceLength) != nullptr) return false;
+  const auto perLine = static_cast<std::size_t>(perLine_);
+  if (expanded < perLine && (row_ < keepFrom_ || row_ >= keepEnd_)) {
+    // One row, counted and not kept: its length is all it needs, without its TABs expanded.
+    visible_ += static_cast<std::int64_t>(expanded);
+    RecordRow();
+    pos = end;
+    if (pos < n) pos += (d[pos] == 0x0D && pos + 1 < n && d[pos + 1] == 0x0A) ? 2 : 1;
+    return true;
+  }
   const std::uint8_t* line = d + pos;
   std::size_t length = sourceLength;
   if (tabs) {
     // TABs to spaces up to the next multiple of the TAB width from the line's start, as
     // the piece reader expands them; a TAB is never the trail byte of a pair, and neither
     // is a space, so the pairs walked below are the piece's.
-    const auto tab = static_cast<std::size_t>(tab_);
     std::uint8_t* out = chars_.data();
     std::size_t len = 0;
     for (std::size_t from = 0; from < sourceLength;) {
@@ -401,7 +418,6 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
     line = out;
     length = len;
   }
-  const auto perLine = static_cast<std::size_t>(perLine_);
   // The rules move cuts: only a line that is not cut goes without them.
   if (lineBreakRules_ && length > perLine + 1) return false;
 
