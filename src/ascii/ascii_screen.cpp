@@ -53,6 +53,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
   options_ = options;
   // New rows: the marks of the old ones no longer fit them.
   SetMarks({});
+  ahead_.reset();
   source_ = DisplaySource();
   rows_ = RowIndex();
   rows_.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
@@ -60,13 +61,22 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     SheetCount = 0;
     return {};
   }
-  rows_ = IndexDocument(doc, options_, source_);
+  if (aheadStrings_) {
+    ahead_ = std::make_unique<StretchesAhead>(source_, *aheadStrings_, options_.ColourTagMode == 1);
+    rows_ = IndexDocument(doc, options_, source_, {}, kScanPartBytes, kScanSplitBytes,
+                          [this](int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
+                            ahead_->Look(thread, at, bytes);
+                          });
+  } else {
+    rows_ = IndexDocument(doc, options_, source_);
+  }
   PublishEncoding();
   SheetCount = UpdateSheetCount(rows_.ColumnPageCount(), live.ascii, layout, CurrentSheet);
   return rows_.failures;
 }
 
 void AsciiScreen::InstallRows(RowIndex rows, DisplaySource source) {
+  ahead_.reset();
   rows_ = std::move(rows);
   source_ = std::move(source);
   PublishEncoding();
@@ -81,6 +91,7 @@ void AsciiScreen::PublishEncoding() {
 
 bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
   edit_.reset();
+  ahead_.reset();  // what it read is of the rows before
   if (options_.TextWidth) return false;
   RowIndex before = marksSearched_ ? rows_ : RowIndex();
   if (!UpdateRowsOfEdit(workspace_.document, source_, rows_, first, end, options_)) return false;
@@ -104,7 +115,10 @@ bool AsciiScreen::UpdateMarksAfterEdit(const search::StringSearchState& strings)
 std::optional<std::vector<search::MarkRun>> AsciiScreen::FindStrings(const search::StringSearchState& strings,
                                                                      const std::atomic<bool>* stop,
                                                                      std::atomic<std::int64_t>* reached) const {
-  return SearchRows(source_, rows_, options_, strings, stop, reached);
+  SearchStretches known;
+  const bool readAhead =
+      ahead_ && ahead_->For(strings, options_.ColourTagMode == 1) && ahead_->Stretches(rows_, known);
+  return SearchRows(source_, rows_, options_, strings, stop, reached, kSearchSplitBytes, readAhead ? &known : nullptr);
 }
 
 void AsciiScreen::SetMarks(std::vector<search::MarkRun> marks, bool searched) {
@@ -147,6 +161,7 @@ std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages:
 
 void AsciiScreen::NewDocument() {
   CurrentSheet = 0;
+  ahead_.reset();
   rows_ = RowIndex();
   PublishEncoding();
   source_ = DisplaySource();

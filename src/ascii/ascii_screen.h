@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "ascii/ascii_layout.h"
 #include "ascii/display_source.h"
 #include "ascii/row_index.h"
+#include "ascii/search_stretches.h"
 #include "ascii/sheet_painter.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
@@ -92,6 +94,10 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] std::optional<std::vector<search::MarkRun>> FindStrings(const search::StringSearchState& strings,
                                                                         const std::atomic<bool>* stop = nullptr,
                                                                         std::atomic<std::int64_t>* reached = nullptr) const;
+  // The builds from now on read the bytes for where `strings` may occur as they cut the rows
+  // (a big text shown as it is): FindStrings of the same strings after such a build cuts the
+  // stretches that may hold one without reading the text again.
+  void SearchAhead(const search::StringSearchState& strings) { aheadStrings_ = strings; }
   // The rows' source and options, for a scan of the visible text (the search).
   [[nodiscard]] const DisplaySource& Source() const { return source_; }
   [[nodiscard]] const TextModelOptions& Options() const { return options_; }
@@ -132,6 +138,8 @@ class AsciiScreen final : public pages::PagedScreen {
     std::int64_t end = 0;
   };
   std::optional<Edit> edit_;
+  std::optional<search::StringSearchState> aheadStrings_;
+  std::unique_ptr<StretchesAhead> ahead_;  // read beside the build of rows_ (only)
   mutable std::vector<std::pair<int, TextModel>> sheets_;  // laid out lately, newest last
 };
 

@@ -99,7 +99,7 @@ std::optional<DisplayChoice> ChooseDocumentDisplay(const document::DocumentBuffe
 
 RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
                        const std::function<void(const RowIndex&)>& progress, std::size_t partBytes,
-                       std::int64_t splitBytes) {
+                       std::int64_t splitBytes, const PartLook& alsoLook) {
   source = DisplaySource();
   RowIndex index;
   index.linesPerPage = std::max<std::int32_t>(1, options.AscLinesPerPage);
@@ -134,10 +134,13 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
           if (progress) progress(so);
         },
         partBytes, splitBytes,
-        [&](std::span<const std::uint8_t> bytes) {
-          if (!TextCheck::MayRefuse(bytes)) return;
-          mayRefuse.store(true, std::memory_order_relaxed);
-          halt.store(true, std::memory_order_relaxed);
+        [&](int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
+          if (TextCheck::MayRefuse(bytes)) {
+            mayRefuse.store(true, std::memory_order_relaxed);
+            halt.store(true, std::memory_order_relaxed);
+          } else if (alsoLook) {
+            alsoLook(thread, at, bytes);
+          }
         });
     if (!mayRefuse.load()) {
       scanned.clean = true;

@@ -29,10 +29,13 @@ std::optional<DisplayChoice> ChooseDocumentDisplay(const document::DocumentBuffe
 // from (set only when there are rows to cut). The text check reads the document once; a
 // text shown as it is or converted from UTF-8 is then cut a part at a time and never held,
 // a decoded mail is held. `progress` sees the index so far now and then. A stop
-// (options.Stop) gives an incomplete index. `splitBytes`: as ScanRows.
+// (options.Stop) gives an incomplete index. `splitBytes`: as ScanRows. `alsoLook` (may be
+// empty) is shown the bytes as ScanRows shows them, when the cut reads a text shown as it is
+// and checks it itself (a big one); it may see only some of them, or none.
 RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptions& options, DisplaySource& source,
                        const std::function<void(const RowIndex&)>& progress = {},
-                       std::size_t partBytes = kScanPartBytes, std::int64_t splitBytes = kScanSplitBytes);
+                       std::size_t partBytes = kScanPartBytes, std::int64_t splitBytes = kScanSplitBytes,
+                       const PartLook& alsoLook = {});
 
 // After bytes [first, end) of the document changed in place: its rows cut again where they
 // changed (UpdateRowsAfterEdit), when that is all the change does to them; false when the

@@ -40,11 +40,12 @@ namespace {
 // cut left the last one.
 struct Looker {
   const PartLook* look = nullptr;
+  int thread = 0;
   std::int64_t upTo = 0;  // bytes before this were seen
   void See(std::span<const std::uint8_t> part, std::int64_t partStart) {
     if (look == nullptr || !*look || partStart < 0) return;
     const auto from = static_cast<std::size_t>(std::max<std::int64_t>(upTo - partStart, 0));
-    if (from < part.size()) (*look)(part.subspan(from));
+    if (from < part.size()) (*look)(thread, partStart + static_cast<std::int64_t>(from), part.subspan(from));
     upTo = std::max(upTo, partStart + static_cast<std::int64_t>(part.size()));
   }
 };
@@ -157,7 +158,7 @@ class LaterRows {
       std::vector<RowCheckpoint> points;
       builder.RecordCheckpoints(&points, kCheckpointBytes, true);
       DisplaySource::Reader reader = source.From(from, partBytes);
-      Looker looker{&look, from};
+      Looker looker{&look, 1, from};
       std::size_t shown = 0;
       const auto publish = [&] {
         const std::lock_guard<std::mutex> guard(lock_);
@@ -241,7 +242,7 @@ RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
     const std::int64_t laterStart = LaterHalfStart(source, options, splitBytes);
     std::unique_ptr<LaterRows> later =
         laterStart >= 0 ? std::make_unique<LaterRows>(source, options, laterStart, partBytes, look) : nullptr;
-    Looker looker{&look, source.Start()};
+    Looker looker{&look, 0, source.Start()};
     std::size_t looked = 0;
     std::optional<LaterRows::Meeting> met;
     const auto cutOn = [&] {

@@ -28,9 +28,11 @@ inline constexpr std::int64_t kScanSplitBytes = std::int64_t{8} << 20;
 // unreadable source gives no rows, a stop (options.Stop) an incomplete index. From
 // `splitBytes` on, the later half is cut on a second thread from a line start, and its
 // checkpoints are taken over, moved, where the first half's cut meets them. `look` (may be
-// empty; called from either thread) sees every byte of a source shown as it is, a part at a
-// time as the cut reads it.
-using PartLook = std::function<void(std::span<const std::uint8_t> bytes)>;
+// empty) sees the bytes of a source shown as it is a part at a time, as the cut reads them:
+// thread 0 from the start, thread 1 (the later half, on a thread of its own) from a line
+// start after the middle, each in order without a gap from where it started; between them
+// every byte the index was cut from.
+using PartLook = std::function<void(int thread, std::int64_t at, std::span<const std::uint8_t> bytes)>;
 RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
                   const std::function<void(const RowIndex&)>& progress = {}, std::size_t partBytes = kScanPartBytes,
                   std::int64_t splitBytes = kScanSplitBytes, const PartLook& look = {});

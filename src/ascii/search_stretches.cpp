@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,35 +43,18 @@ void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, con
   };
   std::size_t i = from;
 #if defined(__SSE2__)
-  const auto byte = [](std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); };
-  __m128i ends[16];  // the bytes that may end a start, if no more
-  std::size_t endCount = 0;
-  bool manyEnds = false;
-  for (std::size_t b = 0; b < 256; ++b) {
-    if (!special.endsPrefix[b]) continue;
-    if (endCount < std::size(ends)) ends[endCount++] = byte(static_cast<std::uint8_t>(b));
-    else manyEnds = true;
-  }
-  const auto endsLine = [&](__m128i v) {
-    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, byte(0x0A)), _mm_cmpeq_epi8(v, byte(0x0D))),
-                        _mm_cmpeq_epi8(v, byte(0x1A)));
+  // Sixteen bytes at a time, four at once: the control bytes (min(b, 0x1F) == b) and the
+  // tags' "<" are few, and each is looked at alone.
+  const __m128i controls = _mm_set1_epi8(0x1F);
+  const __m128i tag = _mm_set1_epi8(special.tags ? '<' : '\n');
+  const auto marks = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), _mm_cmpeq_epi8(v, tag));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)));
   };
-  const __m128i controls = byte(0x1F);
-  const __m128i none = _mm_setzero_si128();
-  for (; i + 16 <= to; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i hit = _mm_cmpeq_epi8(_mm_min_epu8(v, controls), v);
-    if (special.tags) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, byte('<')));
-    if (_mm_movemask_epi8(hit) == 0) continue;  // most blocks: no line end, TAB nor tag
-    // Line ends after a byte that may end a start, and the TABs and tags wanted.
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i - 1));
-    __m128i after = manyEnds ? _mm_cmpeq_epi8(none, none) : none;
-    for (std::size_t k = 0; k < endCount; ++k) after = _mm_or_si128(after, _mm_cmpeq_epi8(before, ends[k]));
-    __m128i want = _mm_and_si128(_mm_andnot_si128(endsLine(before), endsLine(v)), after);
-    if (special.tabs) want = _mm_or_si128(want, _mm_cmpeq_epi8(v, byte('\t')));
-    if (special.tags) want = _mm_or_si128(want, _mm_cmpeq_epi8(v, byte('<')));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(want)); mask != 0; mask &= mask - 1) {
-      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(mask));
+  for (; i + 64 <= to; i += 64) {
+    for (std::uint64_t m = marks(i) | marks(i + 16) << 16 | marks(i + 32) << 32 | marks(i + 48) << 48; m != 0; m &= m - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(m));
       if (wanted(k)) at(k);
     }
   }
@@ -115,13 +99,48 @@ class StretchFinder {
     if (keep > 0) std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
     work_.resize(keep + count);
     if (source.ReadShown(at, std::span(work_).subspan(keep)) != static_cast<std::int64_t>(count)) return false;
-    Take(at - static_cast<std::int64_t>(keep), keep);
+    Take(work_, at - static_cast<std::int64_t>(keep), keep, work_.size());
     return true;
   }
 
-  // The bytes in work_, from source offset `base`; those from `fresh` on are new.
-  void Take(std::int64_t base, std::size_t fresh) {
-    const std::span<const std::uint8_t> w(work_);
+  // Takes the next bytes of the source, read elsewhere from `at` on (after the last ones,
+  // or where StartAt started). They are looked at where they are: only their first bytes go
+  // into work_, behind those kept from before, for what runs over from there; the bytes the
+  // look behind or ahead of a place does not reach leave it open, as at any end of the bytes
+  // at hand, so that seam is looked at for places well before its end.
+  void Feed(std::int64_t at, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kSeam = 512;
+    constexpr std::size_t kSeamPlaces = 256;  // past a walk back over a string and a character run
+    const std::size_t keep = std::min(work_.size(), longest_ - 1);
+    if (keep > 0) std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
+    const std::size_t seam = std::min(bytes.size(), kSeam);
+    work_.resize(keep + seam);
+    if (seam > 0) std::memcpy(work_.data() + keep, bytes.data(), seam);
+    const bool whole = seam == bytes.size();
+    Take(work_, at - static_cast<std::int64_t>(keep), keep, whole ? work_.size() : keep + kSeamPlaces);
+    if (whole) return;
+    Take(bytes, at, kSeamPlaces, bytes.size());
+    work_.assign(bytes.end() - static_cast<std::ptrdiff_t>(std::min(bytes.size(), longest_ - 1)), bytes.end());
+  }
+
+  // Marks every stretch that overlaps one `other` marked: `other` read the same source over
+  // other checkpoints (ending at `end`).
+  void MarkFrom(const StretchFinder& other, std::int64_t end) {
+    const auto& theirs = other.points_;
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      if (other.flags_[i] == 0) continue;
+      const std::int64_t last = (i + 1 < theirs.size() ? theirs[i + 1].source : end) - 1;
+      for (std::size_t seg = SegmentOf(theirs[i].source), to = SegmentOf(last); seg <= to; ++seg) {
+        if (flags_[seg] == 0) ++marked_;
+        flags_[seg] |= other.flags_[i];
+      }
+    }
+  }
+
+  // The bytes `w`, from source offset `base`: occurrences anywhere in them, and the places
+  // in [fresh, placesEnd) (those before were looked at before).
+  void Take(std::span<const std::uint8_t> w, std::int64_t base, std::size_t fresh, std::size_t placesEnd) {
+    view_ = w;
     for (std::size_t s = 0; s < strings_.size(); ++s) {
       std::size_t from = 0;
       for (std::size_t k = finders_[s].Find(w, from); k != search::ByteFinder::npos; k = finders_[s].Find(w, from)) {
@@ -136,11 +155,11 @@ class StretchFinder {
         from = std::max(k + 1, static_cast<std::size_t>(next - base));
       }
     }
-    const std::uint8_t* d = work_.data();
+    const std::uint8_t* d = w.data();
     // (A line end needs the byte before it: the first byte at hand is looked at alone.)
-    if (fresh == 0 && !work_.empty() && ((d[0] == '\t' && special_.tabs) || (d[0] == '<' && special_.tags)))
+    if (fresh == 0 && !w.empty() && ((d[0] == '\t' && special_.tabs) || (d[0] == '<' && special_.tags)))
       Flag(base, 2);
-    ForEachSpecial(d, std::max<std::size_t>(fresh, 1), work_.size(), special_, [&](std::size_t i) {
+    ForEachSpecial(d, std::max<std::size_t>(fresh, 1), placesEnd, special_, [&](std::size_t i) {
       if (EndsLine(d[i])) FlagSplits(base, i);
       else if (d[i] != '\t' || TabMayJoin(i)) Flag(base + static_cast<std::int64_t>(i), 2);
     });
@@ -199,10 +218,11 @@ class StretchFinder {
     return seg;
   }
 
-  // The line ending at `end` in work_ ends with the start of a string: an occurrence may
-  // run on over the line end (and empty lines) if the text after it goes on with the rest.
+  // The line ending at `end` in the bytes at hand ends with the start of a string: an
+  // occurrence may run on over the line end (and empty lines) if the text after it goes on
+  // with the rest.
   void FlagSplits(std::int64_t base, std::size_t end) {
-    const std::uint8_t* d = work_.data();
+    const std::uint8_t* d = view_.data();
     for (const std::string& s : strings_) {
       for (std::size_t k = std::min(s.size() - 1, end); k >= 1; --k) {
         if (static_cast<std::uint8_t>(s[k - 1]) == d[end - 1] && std::memcmp(d + end - k, s.data(), k) == 0 &&
@@ -212,12 +232,12 @@ class StretchFinder {
     }
   }
 
-  // Whether the spaces of the TAB at work_[at] may be in an occurrence: the visible bytes
+  // Whether the spaces of the TAB at view_[at] may be in an occurrence: the visible bytes
   // beside the TAB (line ends left out) may stand beside a space in a string, or are no plain
   // text (another TAB, a tag, the end of the bytes at hand).
   [[nodiscard]] bool TabMayJoin(std::size_t at) const {
-    const std::uint8_t* d = work_.data();
-    const std::size_t n = work_.size();
+    const std::uint8_t* d = view_.data();
+    const std::size_t n = view_.size();
     const auto plain = [&](std::size_t i) { return d[i] >= 0x20 && !(special_.tags && d[i] == '<'); };
     std::size_t b = at;
     while (b > 0 && EndsLine(d[b - 1])) --b;
@@ -232,8 +252,8 @@ class StretchFinder {
   // to there, line ends left out; a TAB where the rest goes on with a space, a tag, or the
   // end of the bytes at hand leave it open.
   [[nodiscard]] bool RestMayFollow(const std::string& s, std::size_t k, std::size_t at) const {
-    const std::uint8_t* d = work_.data();
-    const std::size_t n = work_.size();
+    const std::uint8_t* d = view_.data();
+    const std::size_t n = view_.size();
     for (std::size_t i = at; k < s.size(); ++i) {
       if (i == n) return true;
       if (EndsLine(d[i])) continue;
@@ -245,7 +265,7 @@ class StretchFinder {
     return true;
   }
 
-  // Whether a character may start at work_[at] in the visible text. A byte that cannot lead
+  // Whether a character may start at view_[at] in the visible text. A byte that cannot lead
   // a pair always ends a character, a line end too, and a run of bytes that can lead pairs
   // up from its start (each of them can trail as well), the rows of the line being cut on
   // whole characters. Left open: a run reaching back past the bytes at hand or longer than
@@ -256,8 +276,8 @@ class StretchFinder {
     constexpr std::size_t kWalkBack = 64;
     const std::size_t stop = at > kWalkBack ? at - kWalkBack : 0;
     std::size_t i = at;
-    while (i > stop && cp::IsLeadByte(work_[i - 1])) --i;
-    return i == stop || ((at - i) & 1) == 0 || !cp::IsTrailByte(work_[at]);
+    while (i > stop && cp::IsLeadByte(view_[i - 1])) --i;
+    return i == stop || ((at - i) & 1) == 0 || !cp::IsTrailByte(view_[at]);
   }
 
   std::size_t SegmentOf(std::int64_t at) {
@@ -283,6 +303,7 @@ class StretchFinder {
   std::size_t startSegment_ = 0;
   std::size_t cached_ = 0;
   std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
+  std::span<const std::uint8_t> view_;  // the bytes Take looks at
 };
 
 }  // namespace
@@ -348,6 +369,90 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
   if (second) first.Merge(*second);
   out.whole = false;
   out.spans = first.Spans();
+  return true;
+}
+
+// The places are kept per grain of source bytes, a checkpoint each in an index of its own.
+struct StretchesAhead::Impl {
+  struct Reader {
+    std::optional<StretchFinder> finder;
+    std::int64_t start = -1;
+    std::int64_t upTo = -1;  // bytes before this were taken
+    bool broken = false;     // a gap, or bytes that could not be read
+  };
+  Impl(const DisplaySource& s, const search::StringSearchState& state, bool colourTags)
+      : source(s), tags(colourTags) {
+    const search::StringMatcher matcher(state);
+    for (const std::string_view text : matcher.Strings()) strings.emplace_back(text);
+    for (const std::string& text : strings) views.emplace_back(text);
+  }
+  const DisplaySource& source;
+  bool tags;
+  std::vector<std::string> strings;
+  std::vector<std::string_view> views;
+  std::once_flag laidOut;
+  RowIndex grains;
+  std::array<Reader, 2> readers;
+  std::atomic<bool> mostly{false};
+};
+
+StretchesAhead::StretchesAhead(const DisplaySource& source, const search::StringSearchState& strings, bool colourTags)
+    : impl_(std::make_unique<Impl>(source, strings, colourTags)) {}
+
+StretchesAhead::~StretchesAhead() = default;
+
+bool StretchesAhead::For(const search::StringSearchState& strings, bool colourTags) const {
+  const std::vector<std::string_view> texts = search::StringMatcher(strings).Strings();
+  return colourTags == impl_->tags && texts == impl_->views;
+}
+
+void StretchesAhead::Look(int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
+  Impl& a = *impl_;
+  const DisplaySource& source = a.source;
+  std::call_once(a.laidOut, [&a, &source] {
+    // Grains of at least 16 KB, and no more than about 64 Ki of them in all.
+    const std::int64_t length = std::max<std::int64_t>(source.End() - source.Start(), 1);
+    const auto grain = static_cast<std::int64_t>(
+        std::bit_ceil(static_cast<std::uint64_t>(std::max<std::int64_t>(std::int64_t{16} << 10, length >> 16))));
+    for (std::int64_t g = source.Start(); g < source.End(); g += grain) a.grains.checkpoints.push_back({g, 0, 0, 0});
+  });
+  if (thread < 0 || thread > 1) return;
+  Impl::Reader& r = a.readers[static_cast<std::size_t>(thread)];
+  if (r.broken) return;
+  if (!r.finder) {
+    r.finder.emplace(a.grains, a.views, a.tags);
+    r.start = r.upTo = at;
+    if (!r.finder->Usable() || (at > source.Start() && !r.finder->StartAt(source, at))) {
+      r.broken = true;
+      return;
+    }
+  }
+  if (at != r.upTo) {
+    r.broken = true;
+    return;
+  }
+  r.upTo += static_cast<std::int64_t>(bytes.size());
+  if (a.mostly.load(std::memory_order_relaxed)) return;
+  r.finder->Feed(at, bytes);
+  if (r.finder->MostlyMarked(r.upTo)) a.mostly.store(true, std::memory_order_relaxed);
+}
+
+bool StretchesAhead::Stretches(const RowIndex& index, SearchStretches& out) const {
+  const Impl& a = *impl_;
+  const DisplaySource& source = a.source;
+  if (!source.AnyStart() || !index.complete || !index.wasText || index.totalRows == 0) return false;
+  const Impl::Reader& first = a.readers[0];
+  const Impl::Reader& later = a.readers[1];
+  const bool laterSeen = later.finder && !later.broken;
+  if (!first.finder || first.broken || first.start != source.Start()) return false;
+  if (first.upTo < source.End() && !(laterSeen && later.start <= first.upTo && later.upTo >= source.End())) return false;
+  out = SearchStretches();
+  if (a.mostly.load()) return true;
+  StretchFinder stretches(index, a.views, a.tags);
+  stretches.MarkFrom(*first.finder, source.End());
+  if (laterSeen) stretches.MarkFrom(*later.finder, source.End());
+  out.whole = false;
+  out.spans = stretches.Spans();
   return true;
 }
 
@@ -419,7 +524,7 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
                                                       const TextModelOptions& options,
                                                       const search::StringSearchState& strings,
                                                       const std::atomic<bool>* stop, std::atomic<std::int64_t>* reached,
-                                                      std::int64_t splitBytes) {
+                                                      std::int64_t splitBytes, const SearchStretches* known) {
   const search::StringMatcher matcher(strings);
   if (!matcher.Searches()) return std::vector<search::MarkRun>();
   const auto& points = index.checkpoints;
@@ -432,11 +537,13 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
   // The bytes are read first for where occurrences may be (the first half of the progress),
   // then only those stretches are cut into rows and searched (the second half).
   SearchStretches stretches;
-  const bool read = FindSearchStretches(
-      source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop,
-      [&](std::int64_t at) { tell(index.CheckpointOfSource(at)->visible / 2); },
-      splitBytes);
-  if (!read) return std::nullopt;
+  if (known != nullptr) {
+    stretches = *known;
+  } else if (!FindSearchStretches(
+                 source, index, matcher.Strings(), options.ColourTagMode == 1, stretches, stop,
+                 [&](std::int64_t at) { tell(index.CheckpointOfSource(at)->visible / 2); }, splitBytes)) {
+    return std::nullopt;
+  }
   const std::vector<CheckpointSpan> spans =
       stretches.whole ? std::vector<CheckpointSpan>{{0, points.size()}} : stretches.spans;
   const std::int64_t half = stretches.whole ? 0 : index.visibleBytes / 2;

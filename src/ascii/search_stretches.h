@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -46,16 +47,41 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
                          const std::function<void(std::int64_t)>& reached = {},
                          std::int64_t splitBytes = kSearchSplitBytes);
 
+// FindSearchStretches read ahead, beside the row scan (IndexDocument's `alsoLook`), before the
+// index exists: the places are kept by where they are in the source, and are turned into the
+// stretches of the index once it is complete.
+class StretchesAhead {
+ public:
+  // `source` is where the index is cut from: read from when the scan's later half starts.
+  StretchesAhead(const DisplaySource& source, const search::StringSearchState& strings, bool colourTags);
+  ~StretchesAhead();
+  StretchesAhead(const StretchesAhead&) = delete;
+  StretchesAhead& operator=(const StretchesAhead&) = delete;
+  // Bytes as the scan shows them (see PartLook).
+  void Look(int thread, std::int64_t at, std::span<const std::uint8_t> bytes);
+  // What FindSearchStretches gives for the index cut meanwhile; false when the bytes seen do
+  // not cover the text (the search reads them itself then).
+  bool Stretches(const RowIndex& index, SearchStretches& out) const;
+  // Whether it reads for these strings.
+  [[nodiscard]] bool For(const search::StringSearchState& strings, bool colourTags) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // The string search over the rows of `index`: the runs of every occurrence, as a search of
 // the whole visible text marks them, with only the stretches that may hold one cut into
 // rows. Nullopt when the text cannot be read or `stop` turned true. `reached` (may be null)
-// follows the work done, in visible bytes: reading the bytes is the first half of it.
+// follows the work done, in visible bytes: reading the bytes is the first half of it, left
+// out when the stretches are `known` already (read ahead).
 std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& source, const RowIndex& index,
                                                       const TextModelOptions& options,
                                                       const search::StringSearchState& strings,
                                                       const std::atomic<bool>* stop = nullptr,
                                                       std::atomic<std::int64_t>* reached = nullptr,
-                                                      std::int64_t splitBytes = kSearchSplitBytes);
+                                                      std::int64_t splitBytes = kSearchSplitBytes,
+                                                      const SearchStretches* known = nullptr);
 
 // The runs of SearchRows after bytes [first, end) of a source shown as it is changed in
 // place and `index` was updated from `before` (UpdateRowsAfterEdit): `runs` (the search of

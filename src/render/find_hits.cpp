@@ -9,14 +9,18 @@
 
 namespace tyld::render {
 
-bool WriteHits(const ascii::AsciiScreen& screen, std::string_view text, std::int64_t rowsPerSheet,
-               const std::function<bool(std::string_view)>& write) {
+search::StringSearchState FindState(std::string_view text) {
   search::StringSearchState state;
   const std::size_t length = std::min(text.size(), static_cast<std::size_t>(search::kSearchTextBytes));
   std::copy_n(text.begin(), length, state.SearchText[0].begin());
   state.SearchLength[0] = static_cast<std::int32_t>(length);
   state.SearchColour[0] = 1;
-  const std::optional<std::vector<search::MarkRun>> found = screen.FindStrings(state);
+  return state;
+}
+
+bool WriteHits(const ascii::AsciiScreen& screen, std::string_view text, std::int64_t rowsPerSheet,
+               const std::function<bool(std::string_view)>& write) {
+  const std::optional<std::vector<search::MarkRun>> found = screen.FindStrings(FindState(text));
   if (!found) return false;
   const std::vector<search::MarkRun>& runs = *found;
 

@@ -5,8 +5,12 @@
 #include <string_view>
 
 #include "ascii/ascii_screen.h"
+#include "search/string_search.h"
 
 namespace tyld::render {
+
+// The string search's state for --find TEXT (the Shift-JIS bytes `text`).
+search::StringSearchState FindState(std::string_view text);
 
 // Searches the visible text of the screen's rows for the Shift-JIS bytes `text` as the
 // string search does, and writes the number of hits, then "SHEET ROW" of each hit's

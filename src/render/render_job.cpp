@@ -355,6 +355,8 @@ int RunRender(const RenderOptions& given, const pages::Workspace& workspace, std
   }
   // The decoded text needs no rows: a mail is decoded once, for it.
   if (o.format == Format::Decoded) return WriteText(DecodedText(asciiScreen, doc), o, out, err);
+  // The search reads the bytes as the rows are cut, not again after.
+  if (o.find) asciiScreen.SearchAhead(FindState(*o.find));
   PageIndex current = 0;
   for (const pages::ScreenMessage& m : screen.Rebuild(printer, current)) err << "tyld-render: " << m.text << "\n";
   if (const std::string refusal = screen.Refusal(); !refusal.empty()) {

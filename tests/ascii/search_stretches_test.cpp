@@ -123,6 +123,19 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
         // Shared by two threads, split in the middle.
         EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), whole);
         EXPECT_FALSE(whole.empty());
+        // Read ahead beside a scan shared by two threads, its parts 64 KB: the same marks.
+        StretchesAhead ahead(source, state, tags == 1);
+        const RowIndex again = ScanRows(source, o, {}, std::size_t{64} << 10, 0,
+                                        [&ahead](int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
+                                          ahead.Look(thread, at, bytes);
+                                        });
+        EXPECT_EQ(again.checkpoints, index.checkpoints);
+        SearchStretches known;
+        ASSERT_TRUE(ahead.Stretches(again, known));
+        EXPECT_EQ(SearchRows(source, again, o, state, nullptr, nullptr, kSearchSplitBytes, &known), whole);
+        EXPECT_TRUE(ahead.For(state, tags == 1));
+        EXPECT_FALSE(ahead.For(Strings({"other"}), tags == 1));
+        EXPECT_FALSE(StretchesAhead(source, state, tags == 1).Stretches(again, known));  // saw nothing
 
         SearchStretches stretches;
         ASSERT_TRUE(FindSearchStretches(source, index, search::StringMatcher(state).Strings(), tags == 1, stretches));

@@ -80,6 +80,19 @@ void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const asc
   const std::vector<search::MarkRun> runs = matcher.Finish();
   const auto found = ascii::SearchRows(source, index, options, strings, nullptr, nullptr, (h[14] & 1) != 0 ? 0 : INT64_MAX);
   if (streamed && (!found || *found != runs)) __builtin_trap();
+  // The same places read ahead, beside a scan of the bytes shown as they are.
+  if (source.AnyStart()) {
+    ascii::StretchesAhead ahead(source, strings, options.ColourTagMode == 1);
+    const ascii::RowIndex again = ascii::ScanRows(
+        source, options, {}, 1 + h[13] % 64, (h[14] & 2) != 0 ? 0 : INT64_MAX,
+        [&ahead](int thread, std::int64_t from, std::span<const std::uint8_t> bytes) { ahead.Look(thread, from, bytes); });
+    ascii::SearchStretches known;
+    if (again.checkpoints != index.checkpoints) __builtin_trap();
+    if (streamed && ahead.Stretches(again, known)) {
+      const auto early = ascii::SearchRows(source, again, options, strings, nullptr, nullptr, INT64_MAX, &known);
+      if (!early || *early != runs) __builtin_trap();
+    }
+  }
 
   const auto at = static_cast<document::Offset>(h[15] * 131 % doc.size());
   const document::ByteWrite write{at, h[12]};

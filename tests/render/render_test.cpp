@@ -344,6 +344,40 @@ TEST_F(RenderTest, FindListsEachHitsSheetAndRow) {
   EXPECT_EQ(out_.str(), "0\n");
 }
 
+// A text big enough for its rows to be cut by two threads, which read it for the string as
+// they go: each hit is listed on the row of its line (a row each).
+TEST_F(RenderTest, FindInABigTextListsEachHitOnItsLinesRow) {
+  std::string text;
+  std::vector<std::int64_t> hitLines;
+  for (std::int64_t i = 0; text.size() < (std::size_t{9} << 20); ++i) {
+    const bool hit = i % 10007 == 5000;
+    if (hit) hitLines.push_back(i);
+    text += "line " + std::to_string(i) + (hit ? " needle\r\n" : "\r\n");
+  }
+  const std::string file = Write("big.txt", text);
+  ASSERT_EQ(Run({"--format", "txt", "--pages", "1-1", file}), kDone);
+  std::int64_t rowsPerSheet = 0;
+  {
+    std::istringstream in(out_.str());
+    bool inColumn = false;
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("=== ", 0) == 0 || line == "--- footer ---") inColumn = false;
+      else if (line.rfind("--- column", 0) == 0) inColumn = true;
+      else if (inColumn) ++rowsPerSheet;
+    }
+  }
+  ASSERT_GT(rowsPerSheet, 0);
+  ASSERT_EQ(Run({"--find", "needle", file}), kDone);
+  std::istringstream hits(out_.str());
+  std::size_t count = 0;
+  hits >> count;
+  EXPECT_EQ(count, hitLines.size());
+  std::size_t listed = 0;
+  for (std::int64_t sheet = 0, row = 0; hits >> sheet >> row && listed < hitLines.size(); ++listed)
+    EXPECT_EQ((sheet - 1) * rowsPerSheet + row - 1, hitLines[listed]) << sheet << " " << row;
+  EXPECT_EQ(listed, count);
+}
+
 // Page numbers follow --page-number from the first page of the range: past 32 bits as any
 // other number, and near the 64-bit limit they stay there instead of wrapping round.
 TEST_F(RenderTest, PageNumbersCountFromTheGivenNumber) {
