@@ -402,8 +402,8 @@ StretchesAhead::StretchesAhead(const DisplaySource& source, const search::String
 StretchesAhead::~StretchesAhead() = default;
 
 bool StretchesAhead::For(const search::StringSearchState& strings, bool colourTags) const {
-  const std::vector<std::string_view> texts = search::StringMatcher(strings).Strings();
-  return colourTags == impl_->tags && texts == impl_->views;
+  const search::StringMatcher matcher(strings);  // what the views below point into
+  return colourTags == impl_->tags && matcher.Strings() == impl_->views;
 }
 
 void StretchesAhead::Look(int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
