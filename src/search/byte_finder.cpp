@@ -61,7 +61,8 @@ std::size_t ByteFinder::Find(std::span<const std::uint8_t> data, std::size_t fro
   std::size_t p = from;
   // First the library's memchr on the rarest byte: where that byte is rare in the data
   // this runs at memory speed. Once it stops too often (false candidates closer than
-  // 64 bytes on average) the two-byte filter below takes over.
+  // 256 bytes on average: a call and a compare cost about what the filter spends on that
+  // many bytes) the two-byte filter below takes over.
   const std::uint8_t rare = pattern_[anchor1_];
   std::size_t misses = 0;
   while (p <= last) {
@@ -70,7 +71,7 @@ std::size_t ByteFinder::Find(std::span<const std::uint8_t> data, std::size_t fro
     const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - base) - anchor1_;
     if (MatchesAt(base + at, pattern_)) return at;
     p = at + 1;
-    if (++misses >= 16 && p - from < misses * 64) break;
+    if (++misses >= 16 && p - from < misses * 256) break;
   }
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(static_cast<char>(pattern_[anchor1_]));
