@@ -373,20 +373,23 @@ std::int64_t VisibleRowFinder::RowOf(std::int64_t visible) {
   if (at != laidOut_) {
     const auto next = static_cast<std::size_t>(at - index_.checkpoints.data()) + 1;
     const std::int64_t end = next < index_.checkpoints.size() ? index_.checkpoints[next].row + 1 : index_.totalRows;
-    rows_ = LayoutRows(source_, index_, at->row, end - at->row, options_);
+    TextModel scratch;
+    TextModelBuilder builder(scratch, WithoutHooks(options_));
+    builder.Prepare(0);
+    builder.StartAt(*at);
+    builder.KeepRows(at->row, end);
+    builder.KeepRowStartsOnly();
+    DisplaySource::Reader reader = source_.From(at->source);
+    CutParts(reader, builder, [&builder] { return builder.Full(); });
+    starts_ = builder.KeptRowStarts();
+    numbers_ = builder.KeptRowNumbers();
     laidOut_ = at;
   }
-  const TextModel& w = rows_;
-  const auto blocks = w.TextBlocks();
-  const auto rows = w.TextRows();
-  const std::int64_t offset = visible - w.VisibleBase();
-  const auto block = std::partition_point(blocks.begin(), blocks.end(),
-                                          [offset](const TextBlock& b) { return b.Offset + b.Length <= offset; });
-  const auto b = static_cast<std::int32_t>(block - blocks.begin());
-  // Empty rows end where they start, so the row found is the one holding the block.
-  const auto row = std::partition_point(rows.begin(), rows.end(),
-                                        [b](const TextRow& r) { return r.FirstBlock + r.BlockCount <= b; });
-  return std::min(w.RowBase() + (row - rows.begin()), index_.totalRows - 1);
+  // The row that holds the byte is the last one with text starting at or before it (empty
+  // rows start and end at the same byte).
+  const auto it = std::upper_bound(starts_.begin(), starts_.end(), visible);
+  if (it == starts_.begin()) return at->row;
+  return std::min(numbers_[static_cast<std::size_t>(it - starts_.begin()) - 1], index_.totalRows - 1);
 }
 
 bool UpdateRowsAfterEdit(const DisplaySource& source, RowIndex& index, std::int64_t first, std::int64_t end,

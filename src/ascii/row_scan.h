@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <functional>
+#include <vector>
 
 #include "ascii/display_source.h"
 #include "ascii/row_index.h"
@@ -58,8 +59,8 @@ bool StreamVisibleText(const DisplaySource& source, const RowIndex& index, std::
 std::int64_t RowOfVisible(const DisplaySource& source, const RowIndex& index, std::int64_t visible,
                           const TextModelOptions& options);
 
-// RowOfVisible for many bytes: the stretch of rows of one checkpoint is laid out once and
-// kept, so the rows of bytes asked in rising order cost one layout of the text at most.
+// RowOfVisible for many bytes: where the rows of one checkpoint's stretch start is found
+// once and kept, so the rows of bytes asked in rising order cost one cut of the text at most.
 class VisibleRowFinder {
  public:
   VisibleRowFinder(const DisplaySource& source, const RowIndex& index, const TextModelOptions& options)
@@ -70,8 +71,9 @@ class VisibleRowFinder {
   const DisplaySource& source_;
   const RowIndex& index_;
   const TextModelOptions& options_;
-  const RowCheckpoint* laidOut_ = nullptr;  // whose stretch `rows_` holds
-  TextModel rows_;
+  const RowCheckpoint* laidOut_ = nullptr;  // whose stretch the starts are of
+  std::vector<std::int64_t> starts_;        // where its rows that hold text start
+  std::vector<std::int64_t> numbers_;       // and their row numbers
 };
 
 // After bytes [first, end) of a document shown as it is changed in place: the rows cut again

@@ -340,10 +340,14 @@ void TextModelBuilder::AppendBlock(const std::uint8_t* text, std::size_t length,
   }
   if (keptVisible_ < 0) keptVisible_ = visible_;
   if (textOnly_) {
-    if (!rowHasText_ && length > 0) rowStarts_.push_back(visible_);
+    if (length == 0) return;
+    if (!rowHasText_) {
+      rowStarts_.push_back(visible_);
+      if (startsOnly_) rowNumbers_.push_back(row_);
+    }
     rowHasText_ = true;
     visible_ += static_cast<std::int64_t>(length);
-    text_.append(reinterpret_cast<const char*>(text), length);
+    if (!startsOnly_) text_.append(reinterpret_cast<const char*>(text), length);
     return;
   }
   visible_ += static_cast<std::int64_t>(length);
@@ -388,8 +392,16 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   if (sourceLength > kPieceSourceBytes) return false;
   if (tagMode_ && std::memchr(d + pos, '<', sourceLength) != nullptr) return false;
   const auto perLine = static_cast<std::size_t>(perLine_);
-  if (expanded < perLine && (row_ < keepFrom_ || row_ >= keepEnd_)) {
-    // One row, counted and not kept: its length is all it needs, without its TABs expanded.
+  if (expanded < perLine && (row_ < keepFrom_ || row_ >= keepEnd_ || startsOnly_)) {
+    // One row, counted and not kept (or kept as where it starts): its length is all it
+    // needs, without its TABs expanded.
+    if (row_ >= keepFrom_ && row_ < keepEnd_) {
+      if (keptVisible_ < 0) keptVisible_ = visible_;
+      if (expanded > 0) {
+        rowStarts_.push_back(visible_);
+        rowNumbers_.push_back(row_);
+      }
+    }
     visible_ += static_cast<std::int64_t>(expanded);
     RecordRow();
     pos = end;

@@ -77,8 +77,16 @@ class TextModelBuilder {
   // (in visible bytes from the build's start): all a search of the text needs, without the
   // rows and blocks.
   void KeepTextOnly() { textOnly_ = true; }
+  // Keeps only where the rows that hold text start, and their row numbers: what finding the
+  // row of a visible byte needs.
+  void KeepRowStartsOnly() {
+    textOnly_ = true;
+    startsOnly_ = true;
+  }
   [[nodiscard]] const std::string& KeptText() const { return text_; }
   [[nodiscard]] const std::vector<std::int64_t>& KeptRowStarts() const { return rowStarts_; }
+  // With KeepRowStartsOnly: the row number of each of KeptRowStarts.
+  [[nodiscard]] const std::vector<std::int64_t>& KeptRowNumbers() const { return rowNumbers_; }
   // Gives back the rows kept so far (between parts: no piece is open); the cut goes on.
   void DropKept() {
     m_.lcBuf_.clear();
@@ -86,6 +94,7 @@ class TextModelBuilder {
     m_.rows_.clear();
     text_.clear();
     rowStarts_.clear();
+    rowNumbers_.clear();
     rowFirstBlock_ = 0;
     keptVisible_ = -1;
   }
@@ -169,9 +178,11 @@ class TextModelBuilder {
   std::int64_t keepEnd_ = INT64_MAX;
   std::int64_t keptVisible_ = -1;
   bool textOnly_ = false;
+  bool startsOnly_ = false;
   bool rowHasText_ = false;
   std::string text_;
   std::vector<std::int64_t> rowStarts_;
+  std::vector<std::int64_t> rowNumbers_;
   std::vector<RowCheckpoint>* checkpoints_ = nullptr;
   std::int64_t checkpointEvery_ = 0;
   std::int64_t nextCheckpoint_ = 0;

@@ -173,17 +173,21 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
           EXPECT_TRUE(std::equal(rows.begin(), rows.end(), all.begin() + first));
           EXPECT_EQ(part.LcBuf(), whole.LcBuf().substr(static_cast<std::size_t>(part.VisibleBase()), part.LcBuf().size()));
         }
-        for (const std::int64_t visible : {std::int64_t{0}, index.visibleBytes / 2, index.visibleBytes - 1}) {
+        const auto rowOf = [&whole](std::int64_t visible) {
           const auto blocks = whole.TextBlocks();
           const auto rows = whole.TextRows();
           const auto b = std::partition_point(blocks.begin(), blocks.end(), [visible](const TextBlock& x) {
                            return x.Offset + x.Length <= visible;
                          }) - blocks.begin();
-          const auto r = std::partition_point(rows.begin(), rows.end(), [b](const TextRow& x) {
-                           return x.FirstBlock + x.BlockCount <= b;
-                         }) - rows.begin();
-          EXPECT_EQ(RowOfVisible(source, index, visible, o), r) << visible;
-        }
+          return std::partition_point(rows.begin(), rows.end(), [b](const TextRow& x) {
+                   return x.FirstBlock + x.BlockCount <= b;
+                 }) - rows.begin();
+        };
+        // Bytes asked in rising order, many to a stretch, and one alone.
+        VisibleRowFinder finder(source, index, o);
+        for (std::int64_t visible = 0; visible < index.visibleBytes; visible += 37 + visible % 5000)
+          ASSERT_EQ(finder.RowOf(visible), rowOf(visible)) << visible;
+        EXPECT_EQ(RowOfVisible(source, index, index.visibleBytes - 1, o), rowOf(index.visibleBytes - 1));
       }
     }
   }
