@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ascii/row_scan.h"
@@ -143,7 +144,8 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
           }
         });
     if (!mayRefuse.load()) {
-      scanned.clean = true;
+      // Read to its end (a text this long has a checkpoint), nothing in it may refuse it.
+      scanned.clean = !scanned.checkpoints.empty();
       return scanned;
     }
     source = DisplaySource();
@@ -156,15 +158,18 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   CheckedText checked;
   std::future<CheckedText> checking;
   if (length >= kCheckAsideFrom) {
-    checking = std::async(std::launch::async, [&] {
-      const CheckedText c =
-          CheckDocument(doc, choice, realNul, [&] { return userStopped() || leave.load(std::memory_order_relaxed); });
-      if (!c.complete || c.refused >= 0) halt.store(true, std::memory_order_relaxed);
-      return c;
-    });
-  } else {
-    checked = CheckDocument(doc, choice, realNul, userStopped);
+    try {
+      checking = std::async(std::launch::async, [&] {
+        const CheckedText c =
+            CheckDocument(doc, choice, realNul, [&] { return userStopped() || leave.load(std::memory_order_relaxed); });
+        if (!c.complete || c.refused >= 0) halt.store(true, std::memory_order_relaxed);
+        return c;
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: checked first, as a small document is.
+    }
   }
+  if (!checking.valid()) checked = CheckDocument(doc, choice, realNul, userStopped);
   struct Leave {
     std::atomic<bool>& flag;
     ~Leave() { flag.store(true, std::memory_order_relaxed); }  // before the check is waited for

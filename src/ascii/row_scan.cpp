@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "ascii/row_splitter.h"
@@ -34,8 +35,6 @@ const RowCheckpoint* RowIndex::CheckpointOfSource(std::int64_t source) const {
 
 namespace {
 
-// Cuts parts from `reader` until the source ends, `enough` says so or the cut fails;
-// false when a part cannot be read or the cut gave up.
 // Each byte of the parts read is shown to `look` once, though parts start again where the
 // cut left the last one.
 struct Looker {
@@ -50,6 +49,8 @@ struct Looker {
   }
 };
 
+// Cuts parts from `reader` until the source ends, `enough` says so or the cut fails;
+// false when a part cannot be read or the cut gave up.
 template <class Enough>
 bool CutParts(DisplaySource::Reader& reader, TextModelBuilder& builder, Enough&& enough, Looker* looker = nullptr) {
   for (bool last = false; !last;) {
@@ -196,7 +197,7 @@ class LaterRows {
   bool cut_ = false;  // cut to the end
   std::int64_t rows_ = 0;
   std::int64_t visible_ = 0;
-  std::thread thread_;  // last: the members it uses exist before it starts
+  std::thread thread_;  // joined by the destructor, before the members it uses go
 };
 
 // Where the later half of a scan shared by two threads starts: the first line start after
@@ -240,8 +241,14 @@ RowIndex ScanRows(const DisplaySource& source, const TextModelOptions& options,
       }
     };
     const std::int64_t laterStart = LaterHalfStart(source, options, splitBytes);
-    std::unique_ptr<LaterRows> later =
-        laterStart >= 0 ? std::make_unique<LaterRows>(source, options, laterStart, partBytes, look) : nullptr;
+    std::unique_ptr<LaterRows> later;
+    if (laterStart >= 0) {
+      try {
+        later = std::make_unique<LaterRows>(source, options, laterStart, partBytes, look);
+      } catch (const std::system_error&) {
+        // No thread to be had: this one cuts it all.
+      }
+    }
     Looker looker{&look, 0, source.Start()};
     std::size_t looked = 0;
     std::optional<LaterRows::Meeting> met;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "ascii/row_scan.h"
@@ -358,12 +359,18 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
   bool secondRead = true;
   std::optional<StretchFinder> second;
   std::thread other;
+  const auto readSecond = [&] { secondRead = read(*second, middle, source.End()); };
   if (split != 0) {
     second.emplace(index, strings, colourTags);
-    other = std::thread([&] { secondRead = read(*second, middle, source.End()); });
+    try {
+      other = std::thread(readSecond);
+    } catch (const std::system_error&) {
+      // No thread to be had: the second half is read after the first.
+    }
   }
   const bool firstRead = read(first, start, middle);
   if (other.joinable()) other.join();
+  else if (second) readSecond();
   if (!firstRead || !secondRead) return false;
   if (mostly.load()) return true;
   if (second) first.Merge(*second);
@@ -570,9 +577,17 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
   const std::array<std::vector<SearchJob>, 2> groups = SearchJobs(source, index, spans, longest, splitBytes);
   std::optional<std::vector<search::MarkRun>> later = std::vector<search::MarkRun>();
   std::thread other;
-  if (!groups[1].empty()) other = std::thread([&] { later = search(groups[1]); });
+  const auto searchLater = [&] { later = search(groups[1]); };
+  if (!groups[1].empty()) {
+    try {
+      other = std::thread(searchLater);
+    } catch (const std::system_error&) {
+      // No thread to be had: the later jobs are searched after the first.
+    }
+  }
   std::optional<std::vector<search::MarkRun>> runs = search(groups[0]);
   if (other.joinable()) other.join();
+  else if (!groups[1].empty()) searchLater();
   if (!runs || !later) return std::nullopt;
   for (const search::MarkRun& run : *later) AppendClipped(*runs, run, 0, INT64_MAX);
   return runs;
