@@ -119,22 +119,23 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   const DisplayChoice choice = chosen.value_or(DisplayChoice{});
   const document::Offset nul = doc.ShownNulWritten() ? -1 : doc.ShownNulAt();
   const document::Offset realNul = choice.Utf16() ? nul : -1;
+  // The cut stops on `halt`: a stop of the user's, seen as the cut tells how far it is, or
+  // what the check finds.
+  std::atomic<bool> halt{false};
+  TextModelOptions cut = options;
+  cut.Stop = &halt;
+  const auto cutProgress = [&](const RowIndex& so) {
+    if (userStopped()) halt.store(true, std::memory_order_relaxed);
+    if (progress) progress(so);
+  };
   // A big text shown as it is is checked by the cut itself, each part as it is read: most
   // texts hold no byte that may refuse them, and the bytes are then read once. A part that
   // holds one stops the cut, and the document is checked and cut as other texts are.
   if (headRead && choice.kind == DisplayChoice::Kind::AsIs && length >= kCheckAsideFrom) {
-    std::atomic<bool> halt{false};
     std::atomic<bool> mayRefuse{false};
-    TextModelOptions cut = options;
-    cut.Stop = &halt;
     source = DisplaySource::OfDocument(doc, 0, std::nullopt);
     RowIndex scanned = ScanRows(
-        source, cut,
-        [&](const RowIndex& so) {
-          if (userStopped()) halt.store(true, std::memory_order_relaxed);
-          if (progress) progress(so);
-        },
-        partBytes, splitBytes,
+        source, cut, cutProgress, partBytes, splitBytes,
         [&](int thread, std::int64_t at, std::span<const std::uint8_t> bytes) {
           if (TextCheck::MayRefuse(bytes)) {
             mayRefuse.store(true, std::memory_order_relaxed);
@@ -149,11 +150,11 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
       return scanned;
     }
     source = DisplaySource();
+    halt.store(false);
   }
   // The text check and the row cut read a big document side by side, the check on a thread
   // of its own; the cut is given up (`halt`) as soon as the check refuses the document, and
   // the check when the cut is left.
-  std::atomic<bool> halt{false};
   std::atomic<bool> leave{false};
   CheckedText checked;
   std::future<CheckedText> checking;
@@ -230,12 +231,7 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
         return *ended;
       break;
   }
-  TextModelOptions cut = options;
-  cut.Stop = &halt;
-  RowIndex scanned = ScanRows(source, cut, [&](const RowIndex& so) {
-    if (userStopped()) halt.store(true, std::memory_order_relaxed);
-    if (progress) progress(so);
-  }, partBytes, splitBytes);
+  RowIndex scanned = ScanRows(source, cut, cutProgress, partBytes, splitBytes);
   if (auto refused = checkedIndex()) {
     source = DisplaySource();
     return *refused;

@@ -394,15 +394,8 @@ bool TextModelBuilder::SplitLineInPlace(const std::uint8_t* d, std::size_t n, st
   const auto perLine = static_cast<std::size_t>(perLine_);
   if (expanded < perLine && (row_ < keepFrom_ || row_ >= keepEnd_ || startsOnly_)) {
     // One row, counted and not kept (or kept as where it starts): its length is all it
-    // needs, without its TABs expanded.
-    if (row_ >= keepFrom_ && row_ < keepEnd_) {
-      if (keptVisible_ < 0) keptVisible_ = visible_;
-      if (expanded > 0) {
-        rowStarts_.push_back(visible_);
-        rowNumbers_.push_back(row_);
-      }
-    }
-    visible_ += static_cast<std::int64_t>(expanded);
+    // needs, without its TABs expanded. (Neither reads the block's bytes.)
+    if (expanded > 0) AppendBlock(d + pos, expanded, color_);
     RecordRow();
     pos = end;
     if (pos < n) pos += (d[pos] == 0x0D && pos + 1 < n && d[pos + 1] == 0x0A) ? 2 : 1;
