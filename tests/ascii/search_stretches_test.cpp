@@ -41,6 +41,18 @@ std::vector<search::MarkRun> WholeSearch(const DisplaySource& source, const RowI
   return matcher.Finish();
 }
 
+// A text loaded as a document and indexed as the screen indexes it, with the default options.
+struct IndexedText {
+  explicit IndexedText(const std::string& text) {
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
+    index = IndexDocument(doc, o, source);
+  }
+  document::DocumentBuffer doc;
+  TextModelOptions o;
+  DisplaySource source;
+  RowIndex index;
+};
+
 // Ordinary lines of ASCII and Shift-JIS pairs, with the strings planted now and then as
 // they are and in every form an occurrence may take in the visible text: split by line
 // ends (empty lines too), by a colour tag, a space given by a TAB, across a long line's
@@ -151,15 +163,11 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
     std::string text(std::size_t{3} << 20, 'a');
     text[at] = '\t';
     for (std::size_t line = 80; line < text.size(); line += 80) text[line] = '\n';
-    document::DocumentBuffer doc;
-    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
-    TextModelOptions o;
-    DisplaySource source;
-    const RowIndex index = IndexDocument(doc, o, source);
+    const IndexedText t(text);
     const search::StringSearchState space = Strings({" "});
-    const auto whole = WholeSearch(source, index, o, space);
+    const auto whole = WholeSearch(t.source, t.index, t.o, space);
     EXPECT_FALSE(whole.empty()) << at;
-    EXPECT_EQ(SearchRows(source, index, o, space), whole) << at;
+    EXPECT_EQ(SearchRows(t.source, t.index, t.o, space), whole) << at;
   }
   // The only occurrence in a long text has a TAB's space in it; the other TABs have no string
   // beside them and mark nothing.
@@ -167,29 +175,20 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
     std::string text;
     for (int i = 0; text.size() < (std::size_t{3} << 20); ++i)
       text += i == 30000 ? "xxTyld5\tTyld5\n" : "abc\tdef\n";  // seven characters, then one space
-    document::DocumentBuffer doc;
-    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
-    TextModelOptions o;
-    DisplaySource source;
-    const RowIndex index = IndexDocument(doc, o, source);
+    const IndexedText t(text);
     const search::StringSearchState words = Strings({"Tyld5 Tyld5"});
-    const auto whole = WholeSearch(source, index, o, words);
+    const auto whole = WholeSearch(t.source, t.index, t.o, words);
     EXPECT_EQ(whole.size(), 1u);
-    EXPECT_EQ(SearchRows(source, index, o, words), whole);
+    EXPECT_EQ(SearchRows(t.source, t.index, t.o, words), whole);
     SearchStretches stretches;
-    ASSERT_TRUE(FindSearchStretches(source, index, search::StringMatcher(words).Strings(), false, stretches));
+    ASSERT_TRUE(FindSearchStretches(t.source, t.index, search::StringMatcher(words).Strings(), false, stretches));
     EXPECT_FALSE(stretches.whole);
     EXPECT_LE(stretches.spans.size(), 1u);
   }
   // Nowhere in the bytes: nothing to cut.
-  const std::string data(std::size_t{300} << 10, 'a');
-  document::DocumentBuffer doc;
-  doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}, "/tmp/a.txt");
-  TextModelOptions o;
-  DisplaySource source;
-  const RowIndex index = IndexDocument(doc, o, source);
+  const IndexedText t(std::string(std::size_t{300} << 10, 'a'));
   SearchStretches stretches;
-  ASSERT_TRUE(FindSearchStretches(source, index, {"zz"}, false, stretches));
+  ASSERT_TRUE(FindSearchStretches(t.source, t.index, {"zz"}, false, stretches));
   EXPECT_FALSE(stretches.whole);
   EXPECT_TRUE(stretches.spans.empty());
 }
