@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/fonts.h"
 #include "platform/printer.h"
+#include "search/string_matcher.h"
 #include "settings/page_format.h"
 
 namespace tyld::ascii {
@@ -61,6 +62,15 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
     SheetCount = 0;
     return {};
   }
+  aheadNowhere_ = aheadStrings_ && DocumentShowsNowhere(doc, options_, *aheadStrings_);
+  if (aheadNowhere_) {
+    // Nothing for the search to find: no rows for it to cut.
+    rows_.complete = true;
+    rows_.wasText = true;
+    PublishEncoding();
+    SheetCount = 0;
+    return {};
+  }
   if (aheadStrings_) {
     ahead_ = std::make_unique<StretchesAhead>(source_, *aheadStrings_, options_.ColourTagMode == 1);
     rows_ = IndexDocument(doc, options_, source_, {}, kScanPartBytes, kScanSplitBytes,
@@ -77,6 +87,7 @@ std::vector<BuildFailure> AsciiScreen::Build(QPrinter& printer) {
 
 void AsciiScreen::InstallRows(RowIndex rows, DisplaySource source) {
   ahead_.reset();
+  aheadNowhere_ = false;
   rows_ = std::move(rows);
   source_ = std::move(source);
   PublishEncoding();
@@ -92,6 +103,7 @@ void AsciiScreen::PublishEncoding() {
 bool AsciiScreen::UpdateAfterEdit(std::int64_t first, std::int64_t end) {
   edit_.reset();
   ahead_.reset();  // what it read is of the rows before
+  if (aheadNowhere_) return false;  // no rows to update
   if (options_.TextWidth) return false;
   RowIndex before = marksSearched_ ? rows_ : RowIndex();
   if (!UpdateRowsOfEdit(workspace_.document, source_, rows_, first, end, options_)) return false;
@@ -115,6 +127,8 @@ bool AsciiScreen::UpdateMarksAfterEdit(const search::StringSearchState& strings)
 std::optional<std::vector<search::MarkRun>> AsciiScreen::FindStrings(const search::StringSearchState& strings,
                                                                      const std::atomic<bool>* stop,
                                                                      std::atomic<std::int64_t>* reached) const {
+  if (aheadNowhere_ && search::StringMatcher(strings).Strings() == search::StringMatcher(*aheadStrings_).Strings())
+    return std::vector<search::MarkRun>();
   SearchStretches known;
   const bool readAhead =
       ahead_ && ahead_->For(strings, options_.ColourTagMode == 1) && ahead_->Stretches(rows_, known);
@@ -162,6 +176,7 @@ std::vector<pages::ScreenMessage> AsciiScreen::Rebuild(QPrinter& printer, pages:
 void AsciiScreen::NewDocument() {
   CurrentSheet = 0;
   ahead_.reset();
+  aheadNowhere_ = false;
   rows_ = RowIndex();
   PublishEncoding();
   source_ = DisplaySource();

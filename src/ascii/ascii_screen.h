@@ -94,9 +94,11 @@ class AsciiScreen final : public pages::PagedScreen {
   [[nodiscard]] std::optional<std::vector<search::MarkRun>> FindStrings(const search::StringSearchState& strings,
                                                                         const std::atomic<bool>* stop = nullptr,
                                                                         std::atomic<std::int64_t>* reached = nullptr) const;
-  // The builds from now on read the bytes for where `strings` may occur as they cut the rows
-  // (a big text shown as it is): FindStrings of the same strings after such a build cuts the
-  // stretches that may hold one without reading the text again.
+  // The builds from now on are for FindStrings of `strings` (a search from the command line).
+  // A big text shown as it is is read first for whether they can occur in it at all: if not,
+  // no rows are cut (the screen has no sheets) and FindStrings of them finds nothing. Else the
+  // bytes are read for where they may occur as the rows are cut: FindStrings of the same
+  // strings cuts the stretches that may hold one without reading the text again.
   void SearchAhead(const search::StringSearchState& strings) { aheadStrings_ = strings; }
   // The rows' source and options, for a scan of the visible text (the search).
   [[nodiscard]] const DisplaySource& Source() const { return source_; }
@@ -140,6 +142,7 @@ class AsciiScreen final : public pages::PagedScreen {
   std::optional<Edit> edit_;
   std::optional<search::StringSearchState> aheadStrings_;
   std::unique_ptr<StretchesAhead> ahead_;  // read beside the build of rows_ (only)
+  bool aheadNowhere_ = false;              // aheadStrings_ are nowhere in the text; no rows cut
   mutable std::vector<std::pair<int, TextModel>> sheets_;  // laid out lately, newest last
 };
 

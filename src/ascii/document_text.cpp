@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "ascii/row_scan.h"
+#include "ascii/search_stretches.h"
 #include "ascii/text_check.h"
 #include "ascii/text_model.h"
 #include "platform/encoding_detection.h"
 #include "platform/text_decoder.h"
+#include "search/string_matcher.h"
 
 namespace tyld::ascii {
 namespace {
@@ -240,6 +242,24 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
   scanned.utf8Applied = choice.Utf8();
   scanned.clean = checked.clean && source.ShowsDocument();
   return scanned;
+}
+
+bool DocumentShowsNowhere(const document::DocumentBuffer& doc, const TextModelOptions& options,
+                          const search::StringSearchState& strings, std::int64_t splitBytes) {
+  if (doc.Length() < kCheckAsideFrom) return false;
+  std::vector<std::uint8_t> head;
+  const std::optional<DisplayChoice> choice = ChooseDocumentDisplay(doc, options, head);
+  if (!choice || choice->kind != DisplayChoice::Kind::AsIs) return false;
+  const search::StringMatcher matcher(strings);
+  if (!matcher.Searches()) return false;
+  const DisplaySource source = DisplaySource::OfDocument(doc, 0, std::nullopt);
+  return OccursNowhere(
+      source, matcher.Strings(), options.ColourTagMode == 1,
+      [&options](std::span<const std::uint8_t> part) {
+        const bool stopped = options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed);
+        return !stopped && !TextCheck::MayRefuse(part);
+      },
+      splitBytes);
 }
 
 bool UpdateRowsOfEdit(const document::DocumentBuffer& doc, const DisplaySource& source, RowIndex& index,

@@ -15,6 +15,7 @@
 #include "ascii/row_scan.h"
 #include "ascii/text_model.h"
 #include "document/document_buffer.h"
+#include "search/string_search.h"
 
 namespace tyld::ascii {
 
@@ -36,6 +37,13 @@ RowIndex IndexDocument(const document::DocumentBuffer& doc, const TextModelOptio
                        const std::function<void(const RowIndex&)>& progress = {},
                        std::size_t partBytes = kScanPartBytes, std::int64_t splitBytes = kScanSplitBytes,
                        const PartLook& alsoLook = {});
+
+// Whether none of `strings` is in the document as IndexDocument shows it, told without a row
+// cut: only for a big text shown as it is that holds no byte that may refuse it, read once
+// (OccursNowhere with the text check riding along). False when one may be in it, or when
+// that cannot be told so.
+bool DocumentShowsNowhere(const document::DocumentBuffer& doc, const TextModelOptions& options,
+                          const search::StringSearchState& strings, std::int64_t splitBytes = kScanSplitBytes);
 
 // After bytes [first, end) of the document changed in place: its rows cut again where they
 // changed (UpdateRowsAfterEdit), when that is all the change does to them; false when the

@@ -27,20 +27,47 @@ bool EndsLine(std::uint8_t b) { return b == 0x0A || b == 0x0D || b == 0x1A; }
 
 // The places where the visible text may differ from the bytes in a way a search must look
 // at: a line end after a byte that may end the start of a string (an occurrence may run on
-// over it), a TAB when a string holds a space, a "<" when colour tags are read.
+// over it), a TAB whose spaces may be in a string, a "<" when colour tags are read.
 struct SpecialBytes {
   std::array<bool, 256> endsPrefix{};  // the byte ends a proper start of a string
-  bool tabs = false;
+  bool tabs = false;                   // a string holds a space
   bool tags = false;
+  // What a run of spaces (a TAB's, maybe) may have beside it in an occurrence.
+  std::array<bool, 256> beforeSpace{};  // bytes before a space run in a string
+  std::array<bool, 256> afterSpace{};   // bytes after one
+  bool spaceOpens = false;              // a string starts with a space
+  bool spaceCloses = false;             // a string ends with one
+
+  // The above by kind of place (a bit each): what a byte may be, what may stand before it
+  // and after it.
+  enum : std::uint8_t { kLineEnd = 1, kTab = 2, kTag = 4 };
+  std::array<std::uint8_t, 256> kind{};
+  std::array<std::uint8_t, 256> before{};
+  std::array<std::uint8_t, 256> after{};
+  void Tabulate() {
+    for (int i = 0; i < 256; ++i) {
+      const auto b = static_cast<std::uint8_t>(i);
+      // Beside a TAB: a byte that is no plain text (a control byte, a tag) leaves it open.
+      const bool plain = b >= 0x20 && !(tags && b == '<');
+      kind[b] = static_cast<std::uint8_t>((EndsLine(b) ? kLineEnd : 0) | (tabs && b == '\t' ? kTab : 0) |
+                                          (tags && b == '<' ? kTag : 0));
+      before[b] = static_cast<std::uint8_t>((endsPrefix[b] && !EndsLine(b) ? kLineEnd : 0) |
+                                            (spaceOpens || !plain || beforeSpace[b] ? kTab : 0) | kTag);
+      after[b] = static_cast<std::uint8_t>(kLineEnd | (spaceCloses || !plain || afterSpace[b] ? kTab : 0) | kTag);
+    }
+  }
 };
 
-// Calls `at(i)` for each such place i in [from, to); from > 0.
+// Calls `at(i)` for each place i in [from, to) that may be such a place: each line end after
+// a byte that ends the start of a string, each TAB when a string holds a space (the bytes
+// beside it may stand beside a space in one, where it is not at the end of [from, to)), each
+// tag; from > 0.
 template <class At>
 void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, const SpecialBytes& special, At&& at) {
-  const auto wanted = [&](std::size_t i) {
-    const std::uint8_t b = d[i];
-    if (EndsLine(b)) return special.endsPrefix[d[i - 1]] && !EndsLine(d[i - 1]);
-    return (b == '\t' && special.tabs) || (b == '<' && special.tags);
+  // One look-up each, with no branch: line ends and TABs are many, and few are such places.
+  const auto wanted = [&](std::size_t i) { return (special.kind[d[i]] & special.before[d[i - 1]]) != 0; };
+  const auto wantedInside = [&](std::size_t i) {
+    return (special.kind[d[i]] & special.before[d[i - 1]] & special.after[d[i + 1]]) != 0;
   };
   std::size_t i = from;
 #if defined(__SSE2__)
@@ -53,21 +80,33 @@ void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, con
     const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), _mm_cmpeq_epi8(v, tag));
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)));
   };
-  for (; i + 64 <= to; i += 64) {
+  // The byte after the last one looked at is at hand.
+  for (; i + 64 < to; i += 64) {
     for (std::uint64_t m = marks(i) | marks(i + 16) << 16 | marks(i + 32) << 32 | marks(i + 48) << 48; m != 0; m &= m - 1) {
       const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(m));
-      if (wanted(k)) at(k);
+      if (wantedInside(k)) at(k);
     }
   }
 #endif
+  for (; i + 1 < to; ++i)
+    if (wantedInside(i)) at(i);
   for (; i < to; ++i)
     if (wanted(i)) at(i);
 }
 
 class StretchFinder {
+  // How far the look at a place reaches, but for rare runs of line ends (left open where
+  // they run past the bytes at hand): behind it, a string's start and a run of bytes that can
+  // lead pairs (MayStartChar); after it, the rest of a string.
+  static constexpr std::size_t kLookBehind = 128;
+  static constexpr std::size_t kLookAhead = 256;
+
  public:
   StretchFinder(const RowIndex& index, const std::vector<std::string_view>& strings, bool tags)
-      : index_(index), points_(index.checkpoints), flags_(index.checkpoints.size(), 0) {
+      : index_(index),
+        points_(index.checkpoints),
+        flags_(index.checkpoints.size(), 0),
+        lookedTo_(points_.empty() ? 0 : points_.front().source) {
     special_.tags = tags;
     for (const std::string_view s : strings) {
       if (s.empty()) continue;
@@ -79,30 +118,44 @@ class StretchFinder {
       finders_.emplace_back(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
       longest_ = std::max(longest_, s.size());
       special_.tabs = special_.tabs || s.find(' ') != std::string_view::npos;
-      // What a run of spaces (a TAB's, maybe) may have beside it in an occurrence.
       for (std::size_t k = 0; k < s.size(); ++k) {
         if (s[k] != ' ') continue;
-        if (k == 0) spaceOpens_ = true;
-        else if (s[k - 1] != ' ') beforeSpace_[static_cast<std::uint8_t>(s[k - 1])] = true;
-        if (k + 1 == s.size()) spaceCloses_ = true;
-        else if (s[k + 1] != ' ') afterSpace_[static_cast<std::uint8_t>(s[k + 1])] = true;
+        if (k == 0) special_.spaceOpens = true;
+        else if (s[k - 1] != ' ') special_.beforeSpace[static_cast<std::uint8_t>(s[k - 1])] = true;
+        if (k + 1 == s.size()) special_.spaceCloses = true;
+        else if (s[k + 1] != ' ') special_.afterSpace[static_cast<std::uint8_t>(s[k + 1])] = true;
       }
       for (std::size_t k = 0; k + 1 < s.size(); ++k) special_.endsPrefix[static_cast<std::uint8_t>(s[k])] = true;
     }
+    special_.Tabulate();
   }
 
   [[nodiscard]] bool Usable() const { return usable_ && !strings_.empty() && !points_.empty(); }
 
-  // Reads the next bytes of the source, after the last ones kept (an occurrence may start in
-  // them); false when they cannot be read.
-  bool Read(const DisplaySource& source, std::int64_t at, std::size_t count) {
-    const std::size_t keep = std::min(work_.size(), longest_ - 1);
+  // Reads the next bytes of the source, after the last ones read: the places in them are looked
+  // at with the bytes before them at hand, up to a little before their end (those wait for the
+  // bytes after them) unless they are the `last` of what this finder reads. False when they
+  // cannot be read.
+  bool Read(const DisplaySource& source, std::int64_t at, std::size_t count, bool last) {
+    // Kept: what an occurrence running on into the new bytes may start in, the places not yet
+    // looked at and what the look behind them reaches.
+    const auto waiting = static_cast<std::size_t>(at - lookedTo_);
+    const std::size_t keep = std::min(work_.size(), std::max(longest_ - 1, waiting + kLookBehind));
     if (keep > 0) std::memmove(work_.data(), work_.data() + (work_.size() - keep), keep);
     work_.resize(keep + count);
     if (source.ReadShown(at, std::span(work_).subspan(keep)) != static_cast<std::int64_t>(count)) return false;
-    Take(work_, at - static_cast<std::int64_t>(keep), keep, work_.size());
+    const std::int64_t base = at - static_cast<std::int64_t>(keep);
+    const auto from = static_cast<std::size_t>(lookedTo_ - base);
+    const std::size_t to = last ? work_.size() : std::max(from, work_.size() - std::min(work_.size(), kLookAhead));
+    Take(work_, base, from, to);
+    lookedTo_ = base + static_cast<std::int64_t>(to);
+    fresh_ = keep;
     return true;
   }
+
+  // The bytes the last Read read.
+  [[nodiscard]] std::span<const std::uint8_t> Fresh() const { return std::span(work_).subspan(fresh_); }
+  [[nodiscard]] bool AnyMarked() const { return marked_ > 0; }
 
   // Takes the next bytes of the source, read elsewhere from `at` on (after the last ones,
   // or where StartAt started). They are looked at where they are: only their first bytes go
@@ -170,7 +223,9 @@ class StretchFinder {
   // occurrence running over it may start in; false when they cannot be read.
   bool StartAt(const DisplaySource& source, std::int64_t at) {
     startSegment_ = SegmentOf(at);
-    const std::int64_t from = std::max(source.Start(), at - static_cast<std::int64_t>(longest_ - 1));
+    lookedTo_ = at;
+    const std::int64_t from =
+        std::max(source.Start(), at - static_cast<std::int64_t>(std::max(longest_ - 1, kLookBehind)));
     work_.resize(static_cast<std::size_t>(at - from));
     return work_.empty() || source.ReadShown(from, work_) == at - from;
   }
@@ -244,8 +299,8 @@ class StretchFinder {
     while (b > 0 && EndsLine(d[b - 1])) --b;
     std::size_t a = at + 1;
     while (a < n && EndsLine(d[a])) ++a;
-    const bool before = spaceOpens_ || b == 0 || !plain(b - 1) || beforeSpace_[d[b - 1]];
-    const bool after = spaceCloses_ || a == n || !plain(a) || afterSpace_[d[a]];
+    const bool before = special_.spaceOpens || b == 0 || !plain(b - 1) || special_.beforeSpace[d[b - 1]];
+    const bool after = special_.spaceCloses || a == n || !plain(a) || special_.afterSpace[d[a]];
     return before && after;
   }
 
@@ -295,15 +350,13 @@ class StretchFinder {
   std::vector<search::ByteFinder> finders_;
   std::size_t longest_ = 0;
   SpecialBytes special_;
-  std::array<bool, 256> beforeSpace_{};  // bytes before a space run in a string
-  std::array<bool, 256> afterSpace_{};   // bytes after one
-  bool spaceOpens_ = false;              // a string starts with a space
-  bool spaceCloses_ = false;             // a string ends with one
   std::vector<std::uint8_t> flags_;     // per stretch: 1 a possible start, 2 a TAB or tag
   std::size_t marked_ = 0;
   std::size_t startSegment_ = 0;
   std::size_t cached_ = 0;
   std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
+  std::size_t fresh_ = 0;           // where the bytes read last start in work_
+  std::int64_t lookedTo_ = 0;       // source offset: the places before it were looked at (Read)
   std::span<const std::uint8_t> view_;  // the bytes Take looks at
 };
 
@@ -346,7 +399,7 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
     for (std::int64_t at = from; at < to && !mostly.load(std::memory_order_relaxed);) {
       if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
       const std::int64_t count = std::min(kReadBytes, to - at);
-      if (!finder.Read(source, at, static_cast<std::size_t>(count))) return false;
+      if (!finder.Read(source, at, static_cast<std::size_t>(count), at + count == to)) return false;
       at += count;
       const std::int64_t all = done.fetch_add(count, std::memory_order_relaxed) + count;
       if (reached) reached(start + all);
@@ -377,6 +430,48 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
   out.whole = false;
   out.spans = first.Spans();
   return true;
+}
+
+bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_view>& strings, bool colourTags,
+                   const std::function<bool(std::span<const std::uint8_t>)>& clean, std::int64_t splitBytes) {
+  if (!source.AnyStart() || source.End() <= source.Start()) return false;
+  // One stretch: any place at all answers.
+  RowIndex whole;
+  whole.checkpoints.push_back({source.Start(), 0, 0, 0});
+  const std::int64_t start = source.Start();
+  const std::int64_t middle =
+      source.End() - start >= splitBytes && TwoThreads() ? start + (source.End() - start) / 2 : source.End();
+  std::atomic<bool> maybe{false};  // a place, or a part that cannot tell
+  const auto read = [&](std::int64_t from, std::int64_t to) {
+    StretchFinder finder(whole, strings, colourTags);
+    if (!finder.Usable() || (from > start && !finder.StartAt(source, from))) {
+      maybe.store(true, std::memory_order_relaxed);
+      return;
+    }
+    constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
+    for (std::int64_t at = from; at < to && !maybe.load(std::memory_order_relaxed);) {
+      const std::int64_t count = std::min(kReadBytes, to - at);
+      if (!finder.Read(source, at, static_cast<std::size_t>(count), at + count == to) ||
+          (clean && !clean(finder.Fresh())) ||
+          finder.AnyMarked()) {
+        maybe.store(true, std::memory_order_relaxed);
+        return;
+      }
+      at += count;
+    }
+  };
+  std::thread other;
+  if (middle < source.End()) {
+    try {
+      other = std::thread(read, middle, source.End());
+    } catch (const std::system_error&) {
+      // No thread to be had: the second half is read after the first.
+    }
+  }
+  read(start, middle);
+  if (other.joinable()) other.join();
+  else if (middle < source.End()) read(middle, source.End());
+  return !maybe.load();
 }
 
 // The places are kept per grain of source bytes, a checkpoint each in an index of its own.

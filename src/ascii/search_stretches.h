@@ -47,6 +47,16 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
                          const std::function<void(std::int64_t)>& reached = {},
                          std::int64_t splitBytes = kSearchSplitBytes);
 
+// Whether none of `strings` can occur in the text `source` shows as it is, told from its bytes
+// read once, at memory speed, with no row cut: there is no place where one could start and
+// `clean` (may be empty) is true of every part read. The reading stops at the first such
+// place or unclean part. False too when the bytes cannot tell (converted text, strings left
+// to the whole search) or cannot be read. From `splitBytes` of text on (and with two cores),
+// two threads share the reading.
+bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_view>& strings, bool colourTags,
+                   const std::function<bool(std::span<const std::uint8_t>)>& clean = {},
+                   std::int64_t splitBytes = kSearchSplitBytes);
+
 // FindSearchStretches read ahead, beside the row scan (IndexDocument's `alsoLook`), before the
 // index exists: the places are kept by where they are in the source, and are turned into the
 // stretches of the index once it is complete.

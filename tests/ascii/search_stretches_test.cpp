@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -135,6 +137,7 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
         // Shared by two threads, split in the middle.
         EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), whole);
         EXPECT_FALSE(whole.empty());
+        EXPECT_FALSE(OccursNowhere(source, search::StringMatcher(state).Strings(), tags == 1, {}, 0));
         // Read ahead beside a scan shared by two threads, its parts 64 KB: the same marks.
         StretchesAhead ahead(source, state, tags == 1);
         const RowIndex again = ScanRows(source, o, {}, std::size_t{64} << 10, 0,
@@ -191,6 +194,88 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
   ASSERT_TRUE(FindSearchStretches(t.source, t.index, {"zz"}, false, stretches));
   EXPECT_FALSE(stretches.whole);
   EXPECT_TRUE(stretches.spans.empty());
+}
+
+// Told from the bytes alone, with no row cut: a long text of ordinary lines, TABs between
+// letters no space in the string stands beside (also where the parts read meet),
+// holds the string nowhere; planted in it in any form an occurrence may take in the visible
+// text, anywhere (at a part's end, over the middle where two threads meet, at the text's
+// end), it may be there, as a search of the whole text confirms. A part the caller finds
+// unclean, converted text and a refused or small document cannot tell.
+TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
+  std::mt19937 rng(5);
+  std::string filler;
+  while (filler.size() < (std::size_t{3} << 20) + 12345) {
+    for (std::size_t i = 0, n = rng() % 100; i < n; ++i) {
+      const unsigned r = rng() % 10;
+      if (r < 3) filler += std::array<const char*, 3>{"\x82\xa0", "\x8a\xbf", "\x95\xb6"}[rng() % 3];
+      else if (r < 5) filler += r == 3 ? " " : "g\t";
+      else filler += static_cast<char>('g' + rng() % 10);
+    }
+    filler += rng() % 2 != 0 ? "\r\n" : "\n";
+  }
+  const std::size_t mib = std::size_t{1} << 20;
+  const std::size_t middle = filler.size() / 2;
+  // TABs last and first in a part read, and where the threads meet.
+  filler.replace(mib - 2, 3, "5\tg");
+  filler.replace(2 * mib - 1, 3, "g\tT");
+  filler.replace(middle - 1, 3, "g\tg");
+  const std::vector<std::string_view> strings = {"Tyld5 Tyld5", "d5"};
+  const search::StringSearchState state = Strings({"Tyld5 Tyld5", "d5"});
+  const auto nowhere = [&](const std::string& text, int tags, std::int64_t split) {
+    const IndexedText t(text);
+    return OccursNowhere(t.source, strings, tags == 1, {}, split);
+  };
+  for (const std::int64_t split : {std::int64_t{0}, kSearchSplitBytes}) {
+    EXPECT_TRUE(nowhere(filler, 0, split));
+    EXPECT_TRUE(nowhere(filler, 1, split));
+  }
+  const struct {
+    const char* form;
+    std::string text;
+  } forms[] = {
+      {"as it is", "Tyld5 Tyld5"},
+      {"split by a line end", "Tyl\r\nd5 Tyld5"},
+      {"split by empty lines", "Tyld5 \n\n\r\nTyld5"},
+      {"a TAB for its space", "abcdefgTyld5\tTyld5"},
+      {"across a colour tag", "Tyld<font color=#ff0000>5 Ty</font>ld5"},
+      {"the shorter one", "xd5"},
+  };
+  for (const auto& f : forms) {
+    for (const std::size_t at : {std::size_t{0}, mib - 3, mib, middle - 4, middle + 1, filler.size() - 1}) {
+      SCOPED_TRACE(testing::Message() << f.form << " at " << at);
+      std::string text = filler;
+      text.insert(at, "\n" + std::string(f.text) + "\n");
+      const int tags = std::string_view(f.form) == "across a colour tag" ? 1 : 0;
+      EXPECT_FALSE(nowhere(text, tags, 0));
+      EXPECT_FALSE(nowhere(text, tags, kSearchSplitBytes));
+      IndexedText t(text);
+      t.o.ColourTagMode = tags;
+      t.index = IndexDocument(t.doc, t.o, t.source);
+      EXPECT_FALSE(WholeSearch(t.source, t.index, t.o, state).empty());
+    }
+  }
+  {
+    const IndexedText t(filler);
+    int parts = 0;
+    EXPECT_FALSE(OccursNowhere(t.source, strings, false, [&](std::span<const std::uint8_t>) { return ++parts < 2; }));
+    EXPECT_EQ(parts, 2);  // no part read after it
+  }
+  const auto documentNowhere = [&](const std::string& text, std::optional<platform::TextEncoding> encoding) {
+    document::DocumentBuffer doc;
+    doc.LoadBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, "/tmp/a.txt");
+    TextModelOptions o;
+    o.DocExt = doc.Ext();
+    o.Encoding = encoding;
+    return DocumentShowsNowhere(doc, o, state);
+  };
+  const std::string big = filler + filler;  // big enough to be checked as it is read
+  EXPECT_TRUE(documentNowhere(big, std::nullopt));
+  EXPECT_FALSE(documentNowhere(big, platform::TextEncoding::Utf8));
+  EXPECT_FALSE(documentNowhere(filler, std::nullopt));
+  std::string refused = big;
+  refused[5 * mib] = '\x01';
+  EXPECT_FALSE(documentNowhere(refused, std::nullopt));
 }
 
 // Read by two threads, the text is split at a checkpoint in its middle: an occurrence over

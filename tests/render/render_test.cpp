@@ -376,6 +376,13 @@ TEST_F(RenderTest, FindInABigTextListsEachHitOnItsLinesRow) {
   for (std::int64_t sheet = 0, row = 0; hits >> sheet >> row && listed < hitLines.size(); ++listed)
     EXPECT_EQ((sheet - 1) * rowsPerSheet + row - 1, hitLines[listed]) << sheet << " " << row;
   EXPECT_EQ(listed, count);
+  // A string in none of its lines: the count alone. With a byte that refuses the text, the
+  // refusal instead.
+  ASSERT_EQ(Run({"--find", "needles", file}), kDone);
+  EXPECT_EQ(out_.str(), "0\n");
+  text[text.size() - 100] = '\x01';
+  ASSERT_EQ(Run({"--find", "needles", Write("refused.txt", text)}), kNothingToPrint);
+  EXPECT_NE(err_.str().find("アスキー表示できません"), std::string::npos) << err_.str();
 }
 
 // Page numbers follow --page-number from the first page of the range: past 32 bits as any
