@@ -250,11 +250,10 @@ bool DocumentShowsNowhere(const document::DocumentBuffer& doc, const TextModelOp
   std::vector<std::uint8_t> head;
   const std::optional<DisplayChoice> choice = ChooseDocumentDisplay(doc, options, head);
   if (!choice || choice->kind != DisplayChoice::Kind::AsIs) return false;
-  const search::StringMatcher matcher(strings);
-  if (!matcher.Searches()) return false;
+  if (!search::StringMatcher(strings).Searches()) return false;
   const DisplaySource source = DisplaySource::OfDocument(doc, 0, std::nullopt);
   return OccursNowhere(
-      source, matcher.Strings(), options.ColourTagMode == 1,
+      source, options, strings,
       [&options](std::span<const std::uint8_t> part) {
         const bool stopped = options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed);
         return !stopped && !TextCheck::MayRefuse(part);

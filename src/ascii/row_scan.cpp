@@ -399,6 +399,28 @@ std::int64_t VisibleRowFinder::RowOf(std::int64_t visible) {
   return std::min(numbers_[static_cast<std::size_t>(it - starts_.begin()) - 1], index_.totalRows - 1);
 }
 
+std::vector<std::int64_t> RowsOfVisible(const DisplaySource& source, const RowIndex& index,
+                                        const TextModelOptions& options, std::span<const std::int64_t> visibles,
+                                        std::size_t splitCount) {
+  std::vector<std::int64_t> rows(visibles.size());
+  const auto find = [&](std::size_t from, std::size_t to) {
+    VisibleRowFinder finder(source, index, options);
+    for (std::size_t i = from; i < to; ++i) rows[i] = finder.RowOf(visibles[i]);
+  };
+  const std::size_t half = visibles.size() >= splitCount && std::thread::hardware_concurrency() >= 2 ? visibles.size() / 2 : 0;
+  std::thread other;
+  if (half > 0) {
+    try {
+      other = std::thread(find, half, visibles.size());
+    } catch (const std::system_error&) {
+      // No thread to be had: the later half after the first.
+    }
+  }
+  find(0, other.joinable() ? half : visibles.size());
+  if (other.joinable()) other.join();
+  return rows;
+}
+
 bool UpdateRowsAfterEdit(const DisplaySource& source, RowIndex& index, std::int64_t first, std::int64_t end,
                          const TextModelOptions& options, std::int64_t limit) {
   auto& old = index.checkpoints;

@@ -76,6 +76,12 @@ class VisibleRowFinder {
   std::vector<std::int64_t> numbers_;       // and their row numbers
 };
 
+// The rows of visible bytes `visibles` (ascending), as VisibleRowFinder finds them; from
+// `splitCount` bytes on (and with two cores), two threads share them, a half each.
+std::vector<std::int64_t> RowsOfVisible(const DisplaySource& source, const RowIndex& index,
+                                        const TextModelOptions& options, std::span<const std::int64_t> visibles,
+                                        std::size_t splitCount = 64);
+
 // After bytes [first, end) of a document shown as it is changed in place: the rows cut again
 // from the checkpoint before them until they meet the old ones, the rest moved by the
 // difference. False when they do not meet within `limit` bytes (the caller scans again).

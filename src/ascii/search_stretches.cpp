@@ -156,6 +156,10 @@ class StretchFinder {
   // The bytes the last Read read.
   [[nodiscard]] std::span<const std::uint8_t> Fresh() const { return std::span(work_).subspan(fresh_); }
   [[nodiscard]] bool AnyMarked() const { return marked_ > 0; }
+  // Each place from now on goes into `places` too (by source offset, in the order found).
+  void KeepPlaces(std::vector<std::int64_t>* places) { places_ = places; }
+  // A string was found as it is in the bytes (not only a place where one may be).
+  [[nodiscard]] bool FoundAsItIs() const { return foundAsItIs_; }
 
   // Takes the next bytes of the source, read elsewhere from `at` on (after the last ones,
   // or where StartAt started). They are looked at where they are: only their first bytes go
@@ -202,6 +206,7 @@ class StretchFinder {
           from = k + 1;
           continue;
         }
+        foundAsItIs_ = true;
         const std::size_t seg = Flag(base + static_cast<std::int64_t>(k), 1);
         // One find marks its stretch: go on after it.
         const std::int64_t next = seg + 1 < points_.size() ? points_[seg + 1].source : INT64_MAX;
@@ -268,6 +273,7 @@ class StretchFinder {
  private:
   // The stretch holding source offset `at`, marked.
   std::size_t Flag(std::int64_t at, std::uint8_t how) {
+    if (places_ != nullptr) places_->push_back(at);
     const std::size_t seg = SegmentOf(at);
     if (flags_[seg] == 0) ++marked_;
     flags_[seg] |= how;
@@ -357,6 +363,8 @@ class StretchFinder {
   std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
   std::size_t fresh_ = 0;           // where the bytes read last start in work_
   std::int64_t lookedTo_ = 0;       // source offset: the places before it were looked at (Read)
+  std::vector<std::int64_t>* places_ = nullptr;
+  bool foundAsItIs_ = false;
   std::span<const std::uint8_t> view_;  // the bytes Take looks at
 };
 
@@ -432,18 +440,85 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
   return true;
 }
 
-bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_view>& strings, bool colourTags,
+namespace {
+
+// Whether no string occurs in the lines around `places` (source offsets of a text shown as it
+// is, its colour tags not read): the lines from far enough before each place for an
+// occurrence that takes it in to start in them, to far enough after it for one to end, cut
+// into rows as a text of their own (a line's rows never depend on the lines before it) and
+// searched. False when one does, or the lines are longer than is looked for or unreadable.
+bool NoneAround(const DisplaySource& source, const TextModelOptions& options, const search::StringSearchState& strings,
+                std::vector<std::int64_t> places) {
+  constexpr std::int64_t kLineReach = std::int64_t{8} << 10;  // a line start or end farther away: unknown
+  search::StringMatcher matcher(strings);
+  std::int64_t longest = 0;
+  for (const std::string_view s : matcher.Strings()) longest = std::max(longest, static_cast<std::int64_t>(s.size()));
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  // The lines around each place, joined where they overlap.
+  std::vector<std::pair<std::int64_t, std::int64_t>> stretches;
+  std::vector<std::uint8_t> w;
+  for (const std::int64_t place : places) {
+    const std::int64_t from = std::max(source.Start(), place - kLineReach);
+    const std::int64_t to = std::min(source.End(), place + kLineReach);
+    w.resize(static_cast<std::size_t>(to - from));
+    if (source.ReadShown(from, w) != to - from) return false;
+    const auto at = static_cast<std::size_t>(place - from);
+    // Back over as many bytes as a string holds (each shows at least one byte, but line
+    // ends), then to the start of that line.
+    std::size_t i = at;
+    for (std::int64_t shown = 0; i > 0 && shown < longest;) shown += EndsLine(w[--i]) ? 0 : 1;
+    while (i > 0 && !EndsLine(w[i - 1])) --i;
+    if (i == 0 && from > source.Start()) return false;
+    const std::int64_t first = from + static_cast<std::int64_t>(i);
+    // On over a string's length and the byte after it, then to the end of that line.
+    std::size_t j = at;
+    for (std::int64_t shown = 0; j < w.size() && shown <= longest; ++j) shown += EndsLine(w[j]) ? 0 : 1;
+    while (j < w.size() && !EndsLine(w[j])) ++j;
+    if (j == w.size() && to < source.End()) return false;
+    const std::int64_t end = from + static_cast<std::int64_t>(j);
+    if (!stretches.empty() && first <= stretches.back().second) stretches.back().second = std::max(stretches.back().second, end);
+    else stretches.emplace_back(first, end);
+  }
+  TextModelOptions cut = options;
+  cut.Stop = nullptr;
+  for (const auto& [first, end] : stretches) {
+    std::string text(static_cast<std::size_t>(end - first), '\0');
+    if (source.ReadShown(first, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}) != end - first) return false;
+    const DisplaySource lines = DisplaySource::OfText(std::move(text));
+    const RowIndex index = ScanRows(lines, cut);
+    if (!index.complete) return false;
+    const bool read = StreamVisibleText(lines, index, cut, [&](std::int64_t at, std::span<const std::uint8_t> bytes,
+                                                               std::span<const std::int64_t> rowStarts) {
+      return matcher.Feed(at, bytes, rowStarts);
+    });
+    if (!read || !matcher.Finish().empty()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options, const search::StringSearchState& strings,
                    const std::function<bool(std::span<const std::uint8_t>)>& clean, std::int64_t splitBytes) {
   if (!source.AnyStart() || source.End() <= source.Start()) return false;
-  // One stretch: any place at all answers.
+  const search::StringMatcher matcher(strings);  // what `texts` views
+  const std::vector<std::string_view> texts = matcher.Strings();
+  // With colour tags read, the lines around a place do not tell: any place may be one.
+  const bool tags = options.ColourTagMode == 1;
+  // More places than this in a half: an occurrence is likely, and the rows are cut anyway.
+  constexpr std::size_t kMostPlaces = 2048;
+  // One stretch: a finder's marks say whether it found a place at all.
   RowIndex whole;
   whole.checkpoints.push_back({source.Start(), 0, 0, 0});
   const std::int64_t start = source.Start();
   const std::int64_t middle =
       source.End() - start >= splitBytes && TwoThreads() ? start + (source.End() - start) / 2 : source.End();
-  std::atomic<bool> maybe{false};  // a place, or a part that cannot tell
-  const auto read = [&](std::int64_t from, std::int64_t to) {
-    StretchFinder finder(whole, strings, colourTags);
+  std::atomic<bool> maybe{false};  // a string may be there, or a part cannot tell
+  std::array<std::vector<std::int64_t>, 2> places;
+  const auto read = [&](std::int64_t from, std::int64_t to, std::vector<std::int64_t>& kept) {
+    StretchFinder finder(whole, texts, tags);
+    finder.KeepPlaces(&kept);
     if (!finder.Usable() || (from > start && !finder.StartAt(source, from))) {
       maybe.store(true, std::memory_order_relaxed);
       return;
@@ -452,8 +527,8 @@ bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_vi
     for (std::int64_t at = from; at < to && !maybe.load(std::memory_order_relaxed);) {
       const std::int64_t count = std::min(kReadBytes, to - at);
       if (!finder.Read(source, at, static_cast<std::size_t>(count), at + count == to) ||
-          (clean && !clean(finder.Fresh())) ||
-          finder.AnyMarked()) {
+          (clean && !clean(finder.Fresh())) || finder.FoundAsItIs() || (tags && finder.AnyMarked()) ||
+          kept.size() > kMostPlaces) {
         maybe.store(true, std::memory_order_relaxed);
         return;
       }
@@ -461,17 +536,20 @@ bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_vi
     }
   };
   std::thread other;
+  const auto readSecond = [&] { read(middle, source.End(), places[1]); };
   if (middle < source.End()) {
     try {
-      other = std::thread(read, middle, source.End());
+      other = std::thread(readSecond);
     } catch (const std::system_error&) {
       // No thread to be had: the second half is read after the first.
     }
   }
-  read(start, middle);
+  read(start, middle, places[0]);
   if (other.joinable()) other.join();
-  else if (middle < source.End()) read(middle, source.End());
-  return !maybe.load();
+  else if (middle < source.End()) readSecond();
+  if (maybe.load()) return false;
+  places[0].insert(places[0].end(), places[1].begin(), places[1].end());
+  return places[0].empty() || NoneAround(source, options, strings, std::move(places[0]));
 }
 
 // The places are kept per grain of source bytes, a checkpoint each in an index of its own.

@@ -47,13 +47,14 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
                          const std::function<void(std::int64_t)>& reached = {},
                          std::int64_t splitBytes = kSearchSplitBytes);
 
-// Whether none of `strings` can occur in the text `source` shows as it is, told from its bytes
-// read once, at memory speed, with no row cut: there is no place where one could start and
-// `clean` (may be empty) is true of every part read. The reading stops at the first such
-// place or unclean part. False too when the bytes cannot tell (converted text, strings left
-// to the whole search) or cannot be read. From `splitBytes` of text on (and with two cores),
-// two threads share the reading.
-bool OccursNowhere(const DisplaySource& source, const std::vector<std::string_view>& strings, bool colourTags,
+// Whether none of `strings` occurs in the text `source` shows as it is, told with no row cut
+// but around the few places where one could: the bytes are read once, at memory speed, for
+// those places, and `clean` (may be empty) is to be true of every part read. The reading
+// stops at a string found as it is, at too many places, or at a part not clean. False too
+// when one may occur, or the bytes cannot tell (converted text, strings left to the whole
+// search) or cannot be read. From `splitBytes` of text on (and with two cores), two threads
+// share the reading.
+bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options, const search::StringSearchState& strings,
                    const std::function<bool(std::span<const std::uint8_t>)>& clean = {},
                    std::int64_t splitBytes = kSearchSplitBytes);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "ascii/row_scan.h"
 #include "search/mark_runs.h"
@@ -24,13 +25,15 @@ bool WriteHits(const ascii::AsciiScreen& screen, std::string_view text, std::int
   if (!found) return false;
   const std::vector<search::MarkRun>& runs = *found;
 
+  std::vector<std::int64_t> firsts;
+  for (auto hit = search::StepToTextHit(runs, 0, true); hit; hit = search::StepToTextHit(runs, hit->end, true))
+    firsts.push_back(hit->first);
+  const std::vector<std::int64_t> rows = ascii::RowsOfVisible(screen.Source(), screen.Rows(), screen.Options(), firsts);
   // Lines go out about a megabyte at a time: millions of hits cost no call each.
   constexpr std::size_t kChunk = std::size_t{1} << 20;
-  std::string lines = std::to_string(search::CountTextHits(runs)) + "\n";
-  ascii::VisibleRowFinder rows(screen.Source(), screen.Rows(), screen.Options());
+  std::string lines = std::to_string(firsts.size()) + "\n";
   const std::int64_t perSheet = std::max<std::int64_t>(rowsPerSheet, 1);
-  for (auto hit = search::StepToTextHit(runs, 0, true); hit; hit = search::StepToTextHit(runs, hit->end, true)) {
-    const std::int64_t row = rows.RowOf(hit->first);
+  for (const std::int64_t row : rows) {
     lines += std::to_string(row / perSheet + 1) + " " + std::to_string(row % perSheet + 1) + "\n";
     if (lines.size() >= kChunk) {
       if (!write(lines)) return false;

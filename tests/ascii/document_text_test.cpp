@@ -185,8 +185,15 @@ TEST(DocumentText, TheRowsCutFromCheckpointsAreTheRowsOfTheWholeText) {
         };
         // Bytes asked in rising order, many to a stretch, and one alone.
         VisibleRowFinder finder(source, index, o);
-        for (std::int64_t visible = 0; visible < index.visibleBytes; visible += 37 + visible % 5000)
+        std::vector<std::int64_t> asked;
+        for (std::int64_t visible = 0; visible < index.visibleBytes; visible += 37 + visible % 5000) {
           ASSERT_EQ(finder.RowOf(visible), rowOf(visible)) << visible;
+          asked.push_back(visible);
+        }
+        // The same, a half each on two threads.
+        const std::vector<std::int64_t> rows = RowsOfVisible(source, index, o, asked, 1);
+        ASSERT_EQ(rows.size(), asked.size());
+        for (std::size_t i = 0; i < asked.size(); ++i) ASSERT_EQ(rows[i], rowOf(asked[i])) << asked[i];
         EXPECT_EQ(RowOfVisible(source, index, index.visibleBytes - 1, o), rowOf(index.visibleBytes - 1));
       }
     }

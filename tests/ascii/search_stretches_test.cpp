@@ -137,7 +137,7 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
         // Shared by two threads, split in the middle.
         EXPECT_EQ(SearchRows(source, index, o, state, nullptr, nullptr, 0), whole);
         EXPECT_FALSE(whole.empty());
-        EXPECT_FALSE(OccursNowhere(source, search::StringMatcher(state).Strings(), tags == 1, {}, 0));
+        EXPECT_FALSE(OccursNowhere(source, o, state, {}, 0));
         // Read ahead beside a scan shared by two threads, its parts 64 KB: the same marks.
         StretchesAhead ahead(source, state, tags == 1);
         const RowIndex again = ScanRows(source, o, {}, std::size_t{64} << 10, 0,
@@ -196,11 +196,12 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
   EXPECT_TRUE(stretches.spans.empty());
 }
 
-// Told from the bytes alone, with no row cut: a long text of ordinary lines, TABs between
-// letters no space in the string stands beside (also where the parts read meet),
-// holds the string nowhere; planted in it in any form an occurrence may take in the visible
-// text, anywhere (at a part's end, over the middle where two threads meet, at the text's
-// end), it may be there, as a search of the whole text confirms. A part the caller finds
+// Told with no row cut but around the places where a string could be: a long text of
+// ordinary lines, TABs between letters no space in the strings stands beside (also where the
+// parts read meet), holds them nowhere. Planted in it anywhere (at a part's end, over the
+// middle where two threads meet, at the text's end) in any form an occurrence may take in
+// the visible text, they occur; a TAB beside them that shows as more spaces than they hold
+// is no occurrence. A search of the whole text agrees each time. A part the caller finds
 // unclean, converted text and a refused or small document cannot tell.
 TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
   std::mt19937 rng(5);
@@ -220,11 +221,11 @@ TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
   filler.replace(mib - 2, 3, "5\tg");
   filler.replace(2 * mib - 1, 3, "g\tT");
   filler.replace(middle - 1, 3, "g\tg");
-  const std::vector<std::string_view> strings = {"Tyld5 Tyld5", "d5"};
-  const search::StringSearchState state = Strings({"Tyld5 Tyld5", "d5"});
+  const search::StringSearchState state = Strings({"Tyld5 Tyld5", "Qz"});
   const auto nowhere = [&](const std::string& text, int tags, std::int64_t split) {
-    const IndexedText t(text);
-    return OccursNowhere(t.source, strings, tags == 1, {}, split);
+    IndexedText t(text);
+    t.o.ColourTagMode = tags;
+    return OccursNowhere(t.source, t.o, state, {}, split);
   };
   for (const std::int64_t split : {std::int64_t{0}, kSearchSplitBytes}) {
     EXPECT_TRUE(nowhere(filler, 0, split));
@@ -233,32 +234,35 @@ TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
   const struct {
     const char* form;
     std::string text;
+    bool occurs;
   } forms[] = {
-      {"as it is", "Tyld5 Tyld5"},
-      {"split by a line end", "Tyl\r\nd5 Tyld5"},
-      {"split by empty lines", "Tyld5 \n\n\r\nTyld5"},
-      {"a TAB for its space", "abcdefgTyld5\tTyld5"},
-      {"across a colour tag", "Tyld<font color=#ff0000>5 Ty</font>ld5"},
-      {"the shorter one", "xd5"},
+      {"as it is", "Tyld5 Tyld5", true},
+      {"split by a line end", "Tyl\r\nd5 Tyld5", true},
+      {"split by empty lines", "Tyld5 \n\n\r\nTyld5", true},
+      {"a TAB for its space", "abTyld5\tTyld5", true},  // seven characters, then one space
+      {"a TAB of eight spaces", "abcTyld5\tTyld5", false},
+      {"a TAB in a long line", std::string(3000, 'g') + "Tyld5\tTyld5" + std::string(3000, 'h'), false},
+      {"across a colour tag", "Tyld<font color=#ff0000>5 Ty</font>ld5", true},
+      {"the other string", "xQz", true},
   };
   for (const auto& f : forms) {
     for (const std::size_t at : {std::size_t{0}, mib - 3, mib, middle - 4, middle + 1, filler.size() - 1}) {
       SCOPED_TRACE(testing::Message() << f.form << " at " << at);
       std::string text = filler;
-      text.insert(at, "\n" + std::string(f.text) + "\n");
+      text.insert(at, "\n" + f.text + "\n");
       const int tags = std::string_view(f.form) == "across a colour tag" ? 1 : 0;
-      EXPECT_FALSE(nowhere(text, tags, 0));
-      EXPECT_FALSE(nowhere(text, tags, kSearchSplitBytes));
+      EXPECT_EQ(nowhere(text, tags, 0), !f.occurs);
+      EXPECT_EQ(nowhere(text, tags, kSearchSplitBytes), !f.occurs);
       IndexedText t(text);
       t.o.ColourTagMode = tags;
       t.index = IndexDocument(t.doc, t.o, t.source);
-      EXPECT_FALSE(WholeSearch(t.source, t.index, t.o, state).empty());
+      EXPECT_EQ(WholeSearch(t.source, t.index, t.o, state).empty(), !f.occurs);
     }
   }
   {
     const IndexedText t(filler);
     int parts = 0;
-    EXPECT_FALSE(OccursNowhere(t.source, strings, false, [&](std::span<const std::uint8_t>) { return ++parts < 2; }));
+    EXPECT_FALSE(OccursNowhere(t.source, t.o, state, [&](std::span<const std::uint8_t>) { return ++parts < 2; }));
     EXPECT_EQ(parts, 2);  // no part read after it
   }
   const auto documentNowhere = [&](const std::string& text, std::optional<platform::TextEncoding> encoding) {
