@@ -80,6 +80,22 @@ void Indexed(const std::uint8_t* h, std::span<const std::uint8_t> doc, const asc
   const std::vector<search::MarkRun> runs = matcher.Finish();
   const auto found = ascii::SearchRows(source, index, options, strings, nullptr, nullptr, (h[14] & 1) != 0 ? 0 : INT64_MAX);
   if (streamed && (!found || *found != runs)) __builtin_trap();
+  // Told absent with no row cut but around the places where they could be: none found. The
+  // strings with a byte changed as well (often absent as they are, not always in the text).
+  if (streamed && source.AnyStart()) {
+    search::StringSearchState changed = strings;
+    changed.SearchText[0][static_cast<std::size_t>(h[12] + h[15]) % static_cast<std::size_t>(std::max(1, changed.SearchLength[0]))] =
+        static_cast<char>(h[13] ^ h[15]);
+    const std::int64_t split = (h[14] & 4) != 0 ? 0 : INT64_MAX;
+    if (ascii::OccursNowhere(source, options, strings, {}, split) && !runs.empty()) __builtin_trap();
+    search::StringMatcher other(changed);
+    if (ascii::OccursNowhere(source, options, changed, {}, split) &&
+        ascii::StreamVisibleText(source, index, options,
+                                 [&](std::int64_t first, std::span<const std::uint8_t> bytes,
+                                     std::span<const std::int64_t> rows) { return other.Feed(first, bytes, rows); }) &&
+        !other.Finish().empty())
+      __builtin_trap();
+  }
   // The same places read ahead, beside a scan of the bytes shown as they are.
   if (source.AnyStart()) {
     ascii::StretchesAhead ahead(source, strings, options.ColourTagMode == 1);
