@@ -252,13 +252,7 @@ bool DocumentShowsNowhere(const document::DocumentBuffer& doc, const TextModelOp
   if (!choice || choice->kind != DisplayChoice::Kind::AsIs) return false;
   if (!search::StringMatcher(strings).Searches()) return false;
   const DisplaySource source = DisplaySource::OfDocument(doc, 0, std::nullopt);
-  return OccursNowhere(
-      source, options, strings,
-      [&options](std::span<const std::uint8_t> part) {
-        const bool stopped = options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed);
-        return !stopped && !TextCheck::MayRefuse(part);
-      },
-      splitBytes);
+  return OccursNowhere(source, options, strings, TextCheck::RefusingControls(), splitBytes);
 }
 
 bool UpdateRowsOfEdit(const document::DocumentBuffer& doc, const DisplaySource& source, RowIndex& index,

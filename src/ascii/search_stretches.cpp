@@ -25,6 +25,9 @@ namespace {
 // The bytes that end a line; the row cut drops them from the visible text.
 bool EndsLine(std::uint8_t b) { return b == 0x0A || b == 0x0D || b == 0x1A; }
 
+// A control byte's bit in a set of them (0 for any other byte).
+std::uint32_t ControlBit(std::uint8_t b) { return (std::uint32_t{1} << (b & 0x1F)) & (0U - static_cast<std::uint32_t>(b < 0x20)); }
+
 // The places where the visible text may differ from the bytes in a way a search must look
 // at: a line end after a byte that may end the start of a string (an occurrence may run on
 // over it), a TAB whose spaces may be in a string, a "<" when colour tags are read.
@@ -61,23 +64,28 @@ struct SpecialBytes {
 // Calls `at(i)` for each place i in [from, to) that may be such a place: each line end after
 // a byte that ends the start of a string, each TAB when a string holds a space (the bytes
 // beside it may stand beside a space in one, where it is not at the end of [from, to)), each
-// tag; from > 0.
+// tag; from > 0. Each control byte in [from, to) sets its bit (1 << byte) in `controls`.
 template <class At>
-void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, const SpecialBytes& special, At&& at) {
+void ForEachSpecial(const std::uint8_t* d, std::size_t from, std::size_t to, const SpecialBytes& special,
+                    std::uint32_t& controls, At&& at) {
   // One look-up each, with no branch: line ends and TABs are many, and few are such places.
-  const auto wanted = [&](std::size_t i) { return (special.kind[d[i]] & special.before[d[i - 1]]) != 0; };
+  const auto wanted = [&](std::size_t i) {
+    controls |= ControlBit(d[i]);
+    return (special.kind[d[i]] & special.before[d[i - 1]]) != 0;
+  };
   const auto wantedInside = [&](std::size_t i) {
+    controls |= ControlBit(d[i]);
     return (special.kind[d[i]] & special.before[d[i - 1]] & special.after[d[i + 1]]) != 0;
   };
   std::size_t i = from;
 #if defined(__SSE2__)
   // Sixteen bytes at a time, four at once: the control bytes (min(b, 0x1F) == b) and the
   // tags' "<" are few, and each is looked at alone.
-  const __m128i controls = _mm_set1_epi8(0x1F);
+  const __m128i limit = _mm_set1_epi8(0x1F);
   const __m128i tag = _mm_set1_epi8(special.tags ? '<' : '\n');
   const auto marks = [&](std::size_t at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
-    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, controls), v), _mm_cmpeq_epi8(v, tag));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v), _mm_cmpeq_epi8(v, tag));
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit)));
   };
   // The byte after the last one looked at is at hand.
@@ -149,17 +157,16 @@ class StretchFinder {
     const std::size_t to = last ? work_.size() : std::max(from, work_.size() - std::min(work_.size(), kLookAhead));
     Take(work_, base, from, to);
     lookedTo_ = base + static_cast<std::int64_t>(to);
-    fresh_ = keep;
     return true;
   }
 
-  // The bytes the last Read read.
-  [[nodiscard]] std::span<const std::uint8_t> Fresh() const { return std::span(work_).subspan(fresh_); }
   [[nodiscard]] bool AnyMarked() const { return marked_ > 0; }
   // Each place from now on goes into `places` too (by source offset, in the order found).
   void KeepPlaces(std::vector<std::int64_t>* places) { places_ = places; }
   // A string was found as it is in the bytes (not only a place where one may be).
   [[nodiscard]] bool FoundAsItIs() const { return foundAsItIs_; }
+  // The control bytes among those whose places were looked at, a bit each (1 << byte).
+  [[nodiscard]] std::uint32_t ControlsSeen() const { return controls_; }
 
   // Takes the next bytes of the source, read elsewhere from `at` on (after the last ones,
   // or where StartAt started). They are looked at where they are: only their first bytes go
@@ -216,9 +223,11 @@ class StretchFinder {
     }
     const std::uint8_t* d = w.data();
     // (A line end needs the byte before it: the first byte at hand is looked at alone.)
-    if (fresh == 0 && !w.empty() && ((d[0] == '\t' && special_.tabs) || (d[0] == '<' && special_.tags)))
-      Flag(base, 2);
-    ForEachSpecial(d, std::max<std::size_t>(fresh, 1), placesEnd, special_, [&](std::size_t i) {
+    if (fresh == 0 && !w.empty()) {
+      controls_ |= ControlBit(d[0]);
+      if ((d[0] == '\t' && special_.tabs) || (d[0] == '<' && special_.tags)) Flag(base, 2);
+    }
+    ForEachSpecial(d, std::max<std::size_t>(fresh, 1), placesEnd, special_, controls_, [&](std::size_t i) {
       if (EndsLine(d[i])) FlagSplits(base, i);
       else if (d[i] != '\t' || TabMayJoin(i)) Flag(base + static_cast<std::int64_t>(i), 2);
     });
@@ -361,10 +370,10 @@ class StretchFinder {
   std::size_t startSegment_ = 0;
   std::size_t cached_ = 0;
   std::vector<std::uint8_t> work_;  // bytes kept from before, then the bytes read last
-  std::size_t fresh_ = 0;           // where the bytes read last start in work_
   std::int64_t lookedTo_ = 0;       // source offset: the places before it were looked at (Read)
   std::vector<std::int64_t>* places_ = nullptr;
   bool foundAsItIs_ = false;
+  std::uint32_t controls_ = 0;
   std::span<const std::uint8_t> view_;  // the bytes Take looks at
 };
 
@@ -500,7 +509,7 @@ bool NoneAround(const DisplaySource& source, const TextModelOptions& options, co
 }  // namespace
 
 bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options, const search::StringSearchState& strings,
-                   const std::function<bool(std::span<const std::uint8_t>)>& clean, std::int64_t splitBytes) {
+                   std::uint32_t refusing, std::int64_t splitBytes) {
   if (!source.AnyStart() || source.End() <= source.Start()) return false;
   const search::StringMatcher matcher(strings);  // what `texts` views
   const std::vector<std::string_view> texts = matcher.Strings();
@@ -526,8 +535,9 @@ bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options,
     constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
     for (std::int64_t at = from; at < to && !maybe.load(std::memory_order_relaxed);) {
       const std::int64_t count = std::min(kReadBytes, to - at);
-      if (!finder.Read(source, at, static_cast<std::size_t>(count), at + count == to) ||
-          (clean && !clean(finder.Fresh())) || finder.FoundAsItIs() || (tags && finder.AnyMarked()) ||
+      const bool stopped = options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed);
+      if (stopped || !finder.Read(source, at, static_cast<std::size_t>(count), at + count == to) ||
+          (finder.ControlsSeen() & refusing) != 0 || finder.FoundAsItIs() || (tags && finder.AnyMarked()) ||
           kept.size() > kMostPlaces) {
         maybe.store(true, std::memory_order_relaxed);
         return;

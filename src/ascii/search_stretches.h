@@ -49,14 +49,13 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
 
 // Whether none of `strings` occurs in the text `source` shows as it is, told with no row cut
 // but around the few places where one could: the bytes are read once, at memory speed, for
-// those places, and `clean` (may be empty) is to be true of every part read. The reading
-// stops at a string found as it is, at too many places, or at a part not clean. False too
-// when one may occur, or the bytes cannot tell (converted text, strings left to the whole
-// search) or cannot be read. From `splitBytes` of text on (and with two cores), two threads
-// share the reading.
+// those places. The reading stops at a string found as it is, at too many places, at a
+// control byte in `refusing` (bits 1 << byte), or at a stop (options.Stop). False too when
+// one may occur, or the bytes cannot tell (converted text, strings left to the whole search)
+// or cannot be read. From `splitBytes` of text on (and with two cores), two threads share
+// the reading.
 bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options, const search::StringSearchState& strings,
-                   const std::function<bool(std::span<const std::uint8_t>)>& clean = {},
-                   std::int64_t splitBytes = kSearchSplitBytes);
+                   std::uint32_t refusing = 0, std::int64_t splitBytes = kSearchSplitBytes);
 
 // FindSearchStretches read ahead, beside the row scan (IndexDocument's `alsoLook`), before the
 // index exists: the places are kept by where they are in the source, and are turned into the

@@ -107,6 +107,13 @@ std::int64_t FindNonTextByte(std::span<const std::uint8_t> doc, const std::atomi
 
 bool TextCheck::MayRefuse(std::span<const std::uint8_t> piece) { return AnySuspect(piece.data(), piece.size()); }
 
+std::uint32_t TextCheck::RefusingControls() {
+  // Only control bytes refuse a text.
+  std::uint32_t bits = 0;
+  for (unsigned b = 0; b < 0x20; ++b) bits |= kSuspects[b] != 0 ? std::uint32_t{1} << b : 0;
+  return bits;
+}
+
 std::int64_t TextCheck::Walk(std::span<const std::uint8_t> piece) {
   std::size_t p = skip_;
   const std::size_t n = piece.size();

@@ -18,6 +18,8 @@ class TextCheck {
  public:
   // The quick look: whether the piece holds a byte that may refuse the text at all.
   static bool MayRefuse(std::span<const std::uint8_t> piece);
+  // Those bytes, all control bytes, as bits (1 << byte).
+  static std::uint32_t RefusingControls();
   // The walk over whole characters, from the data's start.
   std::int64_t Walk(std::span<const std::uint8_t> piece);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -201,8 +202,8 @@ TEST(SearchRows, FindsWhatTheWholeSearchFindsCuttingOnlyWhereOccurrencesMayBe) {
 // parts read meet), holds them nowhere. Planted in it anywhere (at a part's end, over the
 // middle where two threads meet, at the text's end) in any form an occurrence may take in
 // the visible text, they occur; a TAB beside them that shows as more spaces than they hold
-// is no occurrence. A search of the whole text agrees each time. A part the caller finds
-// unclean, converted text and a refused or small document cannot tell.
+// is no occurrence. A search of the whole text agrees each time. A control byte the caller
+// asks about, a stop, converted text and a refused or small document cannot tell.
 TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
   std::mt19937 rng(5);
   std::string filler;
@@ -260,10 +261,16 @@ TEST(OccursNowhere, TellsFromTheBytesAloneWhenNoStringCanOccur) {
     }
   }
   {
-    const IndexedText t(filler);
-    int parts = 0;
-    EXPECT_FALSE(OccursNowhere(t.source, t.o, state, [&](std::span<const std::uint8_t>) { return ++parts < 2; }));
-    EXPECT_EQ(parts, 2);  // no part read after it
+    // A control byte asked about stops the reading; a stop too.
+    std::string bell = filler;
+    bell[2 * mib + 7] = '\x07';
+    IndexedText t(bell);
+    EXPECT_TRUE(OccursNowhere(t.source, t.o, state, 0));
+    EXPECT_FALSE(OccursNowhere(t.source, t.o, state, std::uint32_t{1} << 7));
+    EXPECT_TRUE(OccursNowhere(t.source, t.o, state, std::uint32_t{1} << 8));
+    const std::atomic<bool> stop{true};
+    t.o.Stop = &stop;
+    EXPECT_FALSE(OccursNowhere(t.source, t.o, state));
   }
   const auto documentNowhere = [&](const std::string& text, std::optional<platform::TextEncoding> encoding) {
     document::DocumentBuffer doc;
