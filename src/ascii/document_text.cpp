@@ -14,7 +14,6 @@
 #include "ascii/text_model.h"
 #include "platform/encoding_detection.h"
 #include "platform/text_decoder.h"
-#include "search/string_matcher.h"
 
 namespace tyld::ascii {
 namespace {
@@ -250,7 +249,6 @@ bool DocumentShowsNowhere(const document::DocumentBuffer& doc, const TextModelOp
   std::vector<std::uint8_t> head;
   const std::optional<DisplayChoice> choice = ChooseDocumentDisplay(doc, options, head);
   if (!choice || choice->kind != DisplayChoice::Kind::AsIs) return false;
-  if (!search::StringMatcher(strings).Searches()) return false;
   const DisplaySource source = DisplaySource::OfDocument(doc, 0, std::nullopt);
   return OccursNowhere(source, options, strings, TextCheck::RefusingControls(), splitBytes);
 }

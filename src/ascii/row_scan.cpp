@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "ascii/row_splitter.h"
+#include "ascii/side_by_side.h"
 
 namespace tyld::ascii {
 
@@ -206,7 +207,7 @@ std::int64_t LaterHalfStart(const DisplaySource& source, const TextModelOptions&
   const std::int64_t length = source.End() - source.Start();
   // A measured width is asked of one font from one thread only.
   if (!source.AnyStart() || options.TextWidth || length < std::max<std::int64_t>(splitBytes, 2) ||
-      std::thread::hardware_concurrency() < 2)
+      !TwoThreads())
     return -1;
   const std::int64_t middle = source.Start() + length / 2;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min<std::int64_t>(source.End() - middle, 1 << 20)));
@@ -407,17 +408,8 @@ std::vector<std::int64_t> RowsOfVisible(const DisplaySource& source, const RowIn
     VisibleRowFinder finder(source, index, options);
     for (std::size_t i = from; i < to; ++i) rows[i] = finder.RowOf(visibles[i]);
   };
-  const std::size_t half = visibles.size() >= splitCount && std::thread::hardware_concurrency() >= 2 ? visibles.size() / 2 : 0;
-  std::thread other;
-  if (half > 0) {
-    try {
-      other = std::thread(find, half, visibles.size());
-    } catch (const std::system_error&) {
-      // No thread to be had: the later half after the first.
-    }
-  }
-  find(0, other.joinable() ? half : visibles.size());
-  if (other.joinable()) other.join();
+  const std::size_t half = visibles.size() >= splitCount && TwoThreads() ? visibles.size() / 2 : visibles.size();
+  SideBySide(half < visibles.size(), [&] { find(0, half); }, [&] { find(half, visibles.size()); });
   return rows;
 }
 

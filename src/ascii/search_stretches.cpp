@@ -7,10 +7,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "ascii/row_scan.h"
+#include "ascii/side_by_side.h"
 #include "platform/codepage.h"
 #include "search/byte_finder.h"
 #include "search/string_matcher.h"
@@ -157,6 +156,22 @@ class StretchFinder {
     const std::size_t to = last ? work_.size() : std::max(from, work_.size() - std::min(work_.size(), kLookAhead));
     Take(work_, base, from, to);
     lookedTo_ = base + static_cast<std::int64_t>(to);
+    return true;
+  }
+
+  // Reads source bytes [from, to) a part at a time, after StartAt(from) unless they start the
+  // text at `start`, asking `more(at)` after each part (read up to `at`) whether to go on.
+  // False when the bytes cannot be read.
+  template <class More>
+  bool ReadRange(const DisplaySource& source, std::int64_t start, std::int64_t from, std::int64_t to, More&& more) {
+    if (from > start && !StartAt(source, from)) return false;
+    constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
+    for (std::int64_t at = from; at < to;) {
+      const std::int64_t count = std::min(kReadBytes, to - at);
+      if (!Read(source, at, static_cast<std::size_t>(count), at + count == to)) return false;
+      at += count;
+      if (!more(at)) break;
+    }
     return true;
   }
 
@@ -381,9 +396,6 @@ class StretchFinder {
 
 namespace {
 
-// Whether a second thread may share the work.
-bool TwoThreads() { return std::thread::hardware_concurrency() >= 2; }
-
 // The checkpoint that halves source bytes [from, to) (one strictly inside them), or 0 when
 // there is none.
 std::size_t Halving(const std::vector<RowCheckpoint>& points, std::int64_t from, std::int64_t to) {
@@ -409,38 +421,30 @@ bool FindSearchStretches(const DisplaySource& source, const RowIndex& index, con
   const std::int64_t middle = split != 0 ? index.checkpoints[split].source : source.End();
   std::atomic<std::int64_t> done{0};
   std::atomic<bool> mostly{false};
+  const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
   // Reads [from, to); false when the bytes cannot be read or a stop came.
   const auto read = [&](StretchFinder& finder, std::int64_t from, std::int64_t to) {
-    constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
-    if (from > start && !finder.StartAt(source, from)) return false;
-    for (std::int64_t at = from; at < to && !mostly.load(std::memory_order_relaxed);) {
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return false;
-      const std::int64_t count = std::min(kReadBytes, to - at);
-      if (!finder.Read(source, at, static_cast<std::size_t>(count), at + count == to)) return false;
-      at += count;
-      const std::int64_t all = done.fetch_add(count, std::memory_order_relaxed) + count;
+    std::int64_t before = from;
+    const bool read = finder.ReadRange(source, start, from, to, [&](std::int64_t at) {
+      const std::int64_t all = done.fetch_add(at - before, std::memory_order_relaxed) + (at - before);
+      before = at;
       if (reached) reached(start + all);
       if (finder.MostlyMarked(at)) mostly.store(true, std::memory_order_relaxed);
-    }
-    return true;
+      return !mostly.load(std::memory_order_relaxed) && !stopped();
+    });
+    return read && !stopped();
   };
   StretchFinder first(index, strings, colourTags);
   if (!first.Usable()) return true;
+  bool firstRead = true;
   bool secondRead = true;
   std::optional<StretchFinder> second;
-  std::thread other;
-  const auto readSecond = [&] { secondRead = read(*second, middle, source.End()); };
-  if (split != 0) {
-    second.emplace(index, strings, colourTags);
-    try {
-      other = std::thread(readSecond);
-    } catch (const std::system_error&) {
-      // No thread to be had: the second half is read after the first.
-    }
-  }
-  const bool firstRead = read(first, start, middle);
-  if (other.joinable()) other.join();
-  else if (second) readSecond();
+  if (split != 0) second.emplace(index, strings, colourTags);
+  SideBySide(
+      split != 0, [&] { firstRead = read(first, start, middle); },
+      [&] {
+        if (second) secondRead = read(*second, middle, source.End());
+      });
   if (!firstRead || !secondRead) return false;
   if (mostly.load()) return true;
   if (second) first.Merge(*second);
@@ -528,35 +532,20 @@ bool OccursNowhere(const DisplaySource& source, const TextModelOptions& options,
   const auto read = [&](std::int64_t from, std::int64_t to, std::vector<std::int64_t>& kept) {
     StretchFinder finder(whole, texts, tags);
     finder.KeepPlaces(&kept);
-    if (!finder.Usable() || (from > start && !finder.StartAt(source, from))) {
-      maybe.store(true, std::memory_order_relaxed);
-      return;
-    }
-    constexpr auto kReadBytes = static_cast<std::int64_t>(kScanPartBytes);
-    for (std::int64_t at = from; at < to && !maybe.load(std::memory_order_relaxed);) {
-      const std::int64_t count = std::min(kReadBytes, to - at);
+    const bool read = finder.Usable() && finder.ReadRange(source, start, from, to, [&](std::int64_t) {
       const bool stopped = options.Stop != nullptr && options.Stop->load(std::memory_order_relaxed);
-      if (stopped || !finder.Read(source, at, static_cast<std::size_t>(count), at + count == to) ||
-          (finder.ControlsSeen() & refusing) != 0 || finder.FoundAsItIs() || (tags && finder.AnyMarked()) ||
-          kept.size() > kMostPlaces) {
+      if (stopped || (finder.ControlsSeen() & refusing) != 0 || finder.FoundAsItIs() || (tags && finder.AnyMarked()) ||
+          kept.size() > kMostPlaces)
         maybe.store(true, std::memory_order_relaxed);
-        return;
-      }
-      at += count;
-    }
+      return !maybe.load(std::memory_order_relaxed);
+    });
+    if (!read) maybe.store(true, std::memory_order_relaxed);
   };
-  std::thread other;
-  const auto readSecond = [&] { read(middle, source.End(), places[1]); };
-  if (middle < source.End()) {
-    try {
-      other = std::thread(readSecond);
-    } catch (const std::system_error&) {
-      // No thread to be had: the second half is read after the first.
-    }
-  }
-  read(start, middle, places[0]);
-  if (other.joinable()) other.join();
-  else if (middle < source.End()) readSecond();
+  SideBySide(
+      middle < source.End(), [&] { read(start, middle, places[0]); },
+      [&] {
+        if (middle < source.End()) read(middle, source.End(), places[1]);
+      });
   if (maybe.load()) return false;
   places[0].insert(places[0].end(), places[1].begin(), places[1].end());
   return places[0].empty() || NoneAround(source, options, strings, std::move(places[0]));
@@ -758,19 +747,13 @@ std::optional<std::vector<search::MarkRun>> SearchRows(const DisplaySource& sour
     return runs;
   };
   const std::array<std::vector<SearchJob>, 2> groups = SearchJobs(source, index, spans, longest, splitBytes);
+  std::optional<std::vector<search::MarkRun>> runs;
   std::optional<std::vector<search::MarkRun>> later = std::vector<search::MarkRun>();
-  std::thread other;
-  const auto searchLater = [&] { later = search(groups[1]); };
-  if (!groups[1].empty()) {
-    try {
-      other = std::thread(searchLater);
-    } catch (const std::system_error&) {
-      // No thread to be had: the later jobs are searched after the first.
-    }
-  }
-  std::optional<std::vector<search::MarkRun>> runs = search(groups[0]);
-  if (other.joinable()) other.join();
-  else if (!groups[1].empty()) searchLater();
+  SideBySide(
+      !groups[1].empty(), [&] { runs = search(groups[0]); },
+      [&] {
+        if (!groups[1].empty()) later = search(groups[1]);
+      });
   if (!runs || !later) return std::nullopt;
   for (const search::MarkRun& run : *later) AppendClipped(*runs, run, 0, INT64_MAX);
   return runs;
